@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <array>
+
+class QLocale;
+
+namespace Scoring {
+
+// How a field's floored value n becomes its term.
+enum class WeightRule {
+    Times4,   // n * 4
+    Twice,    // n + n
+    Once,     // n
+    PageRank, // (10 - n) * 3
+};
+
+struct Field {
+    const char *box;   // object name of the text box it is read from
+    const char *label; // how the field is named to the user, e.g. "HTML errors"
+    WeightRule rule;
+};
+
+// The five fields, in the order their terms are added.
+inline constexpr std::array<Field, 5> fields{{
+    {"txtHTMLErrors", "HTML errors", WeightRule::Times4},
+    {"txtHTMLWarnings", "HTML warnings", WeightRule::Twice},
+    {"txtCSSErrors", "CSS errors", WeightRule::Twice},
+    {"txtCSSWarnings", "CSS warnings", WeightRule::Once},
+    {"txtPageRank", "PageRank", WeightRule::PageRank},
+}};
+
+enum class FieldOutcome {
+    Counted,  // the term was added; score holds the new running score
+    Skipped,  // the text is not a number; the score is unchanged
+    TooLarge, // the number or the new running score leaves the 16-bit range
+};
+
+struct FieldResult {
+    FieldOutcome outcome = FieldOutcome::Skipped;
+    qint16 score = 0; // the running score after this field
+    double n = 0;     // the floored value (Counted only)
+    double term = 0;  // the term added (Counted only)
+};
+
+// Adds one field's term to the running score.
+FieldResult addField(const QString &text, WeightRule rule, qint16 score, const QLocale &locale);
+
+struct ScoreResult {
+    bool tooLarge = false;
+    qint16 score = 0;           // the final score; meaningless when tooLarge
+    QList<FieldResult> fields;  // one per field, up to and including the one that was too large
+};
+
+// Computes the score of the five texts (in the order of `fields`) from `start`.
+ScoreResult computeScore(const std::array<QString, 5> &texts, const QLocale &locale, qint16 start = 0);
+
+// One line per field saying what it added, e.g. "HTML errors: 3 × 4 = 12" or
+// "PageRank: not a number, not counted".
+QString describeTerms(const ScoreResult &result);
+
+} // namespace Scoring
