@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Sorvane and builds it, then starts the
+# wizard (run) or runs the whole test suite (test).
+#
+#   tools/dev.sh run     install what is missing, build, start the wizard
+#   tools/dev.sh test    install what is missing, build, run every test
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+build_dir=${SORVANE_BUILD_DIR:-build}
+
+packages=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-qpa-plugins libgl-dev
+    fontconfig fonts-urw-base35 fonts-texgyre
+)
+test_packages=(
+    xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils
+    desktop-file-utils appstream dpkg-dev file
+)
+
+install_missing() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$package")
+    done
+    ((${#missing[@]})) || return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$build_dir" -j"$(nproc)"
+}
+
+case "${1:-}" in
+run)
+    install_missing "${packages[@]}"
+    build -DSORVANE_BUILD_TESTS=OFF
+    if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "Sorvane needs a display and none was found; on a machine without one, run" \
+             "'QT_QPA_PLATFORM=vnc tools/dev.sh run' and connect a VNC viewer to localhost:5900." >&2
+        exit 1
+    fi
+    exec "$build_dir/app/sorvane"
+    ;;
+test)
+    install_missing "${packages[@]}" "${test_packages[@]}"
+    build -DSORVANE_BUILD_TESTS=ON
+    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+    ;;
+*)
+    echo "usage: tools/dev.sh run | test" >&2
+    exit 2
+    ;;
+esac
