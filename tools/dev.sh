@@ -15,7 +15,7 @@ packages=(
     fontconfig fonts-urw-base35 fonts-texgyre
 )
 test_packages=(
-    xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils
+    xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils libxcb1-dev
     desktop-file-utils appstream dpkg-dev file
 )
 

@@ -1,0 +1,115 @@
+#include "form.h"
+
+#include "formbuilder.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace Forms {
+
+Form::Form(const Layout::Window &window, std::span<const Layout::Control> controls, QWidget *parent)
+    : QWidget(parent)
+{
+    applyWindowSettings(this, window);
+    const BuiltControls built = buildControls(this, controls);
+    m_tabOrder = built.tabOrder;
+    m_covers = built.frames;
+    for (QWidget *frame : std::as_const(m_covers))
+        frame->installEventFilter(this);
+
+    if (QWidget *first = nextOnShow(-1, true))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+bool Form::isOnShow(const QWidget *control) const
+{
+    if (!control || !control->isVisibleTo(this))
+        return false;
+    for (const QWidget *widget = control; widget && widget != this; widget = widget->parentWidget()) {
+        const QWidget *container = widget->parentWidget();
+        if (!container)
+            break;
+        // Children are kept in stacking order, the topmost last.
+        const QObjectList &siblings = container->children();
+        for (qsizetype i = siblings.indexOf(widget) + 1; i < siblings.size(); ++i) {
+            const auto *above = qobject_cast<const QWidget *>(siblings.at(i));
+            if (above && m_covers.contains(above) && above->isVisibleTo(this)
+                && above->geometry().contains(widget->geometry()))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool Form::canTakeFocus(const QWidget *control) const
+{
+    return (control->focusPolicy() & Qt::TabFocus) && control->isEnabled() && isOnShow(control);
+}
+
+QWidget *Form::nextOnShow(qsizetype from, bool forward) const
+{
+    const qsizetype count = m_tabOrder.size();
+    if (count == 0)
+        return nullptr;
+    qsizetype index = from;
+    if (index < 0 && !forward)
+        index = count;
+    for (qsizetype step = 0; step < count; ++step) {
+        index = forward ? (index + 1) % count : (index - 1 + count) % count;
+        if (canTakeFocus(m_tabOrder.at(index)))
+            return m_tabOrder.at(index);
+    }
+    return nullptr;
+}
+
+bool Form::focusNextPrevChild(bool next)
+{
+    QWidget *current = focusWidget();
+    const qsizetype at = m_tabOrder.indexOf(current);
+    if (current && !isOnShow(current)) {
+        // Called while the page holding the focus is being hidden: wait for the
+        // page that replaces it instead of jumping ahead of it.
+        m_focusLostAt = at;
+        current->clearFocus();
+        queueFocusRepair();
+        return true;
+    }
+    if (QWidget *target = nextOnShow(at, next)) {
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        queueFocusRepair();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form::queueFocusRepair()
+{
+    if (m_repairQueued)
+        return;
+    m_repairQueued = true;
+    QTimer::singleShot(0, this, &Form::repairFocus);
+}
+
+void Form::repairFocus()
+{
+    m_repairQueued = false;
+    qsizetype from = m_focusLostAt;
+    m_focusLostAt = -1;
+    if (from < 0) {
+        QWidget *current = focusWidget();
+        if (!current || isOnShow(current))
+            return;
+        from = m_tabOrder.indexOf(current);
+    }
+    if (QWidget *target = nextOnShow(from, true))
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace Forms

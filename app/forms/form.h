@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <span>
+
+namespace Layout {
+struct Control;
+struct Window;
+} // namespace Layout
+
+namespace Forms {
+
+// The window runtime: builds a window and its controls from a control table
+// and gives them the keyboard behaviour of a form. Tab and Shift+Tab follow the
+// tab indexes, visit only controls on show (not hidden, not covered by a page
+// above them) and wrap around. When the control with the focus leaves the
+// screen, the focus moves on along the tab order once the handler that hid it
+// has finished, so it always lands on the page now shown.
+class Form : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Form(const Layout::Window &window, std::span<const Layout::Control> controls, QWidget *parent = nullptr);
+
+    // Visible, and not covered by a frame stacked above it.
+    bool isOnShow(const QWidget *control) const;
+
+protected:
+    template<typename T>
+    T *control(const char *name) const
+    {
+        return findChild<T *>(QString::fromLatin1(name));
+    }
+
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool canTakeFocus(const QWidget *control) const;
+    QWidget *nextOnShow(qsizetype from, bool forward) const;
+    void queueFocusRepair();
+    void repairFocus();
+
+    QList<QWidget *> m_tabOrder;
+    QList<QWidget *> m_covers;
+    qsizetype m_focusLostAt = -1;
+    bool m_repairQueued = false;
+};
+
+} // namespace Forms

@@ -1,0 +1,198 @@
+#include "formbuilder.h"
+
+#include "controltable.h"
+#include "cursorfile.h"
+#include "formbutton.h"
+#include "formimage.h"
+#include "scaledbox.h"
+
+#include <QFont>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Forms {
+
+namespace {
+
+int pixels(int twips)
+{
+    return int(std::lround(double(twips) / Layout::twipsPerPixel));
+}
+
+QRect pixelRect(const Layout::Control &control)
+{
+    return {pixels(control.left), pixels(control.top), pixels(control.width), pixels(control.height)};
+}
+
+// The window's face is not on every machine. Its letters were drawn on the
+// widths of ITC Avant Garde, so an Avant Garde clone keeps the texts fitting
+// their controls where a generic sans would not.
+void substituteMissingFaces()
+{
+    static const bool done = [] {
+        QFont::insertSubstitutions(QStringLiteral("Century Gothic"),
+                                   {QStringLiteral("URW Gothic"), QStringLiteral("TeX Gyre Adventor")});
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+void applyFont(QWidget *widget, const Layout::Font &font)
+{
+    if (!font.family)
+        return;
+    QFont f(QString::fromLatin1(font.family));
+    f.setPointSizeF(font.points);
+    f.setWeight(QFont::Weight(font.weight));
+    widget->setFont(f);
+}
+
+bool isWindowed(Layout::Kind kind)
+{
+    using Layout::Kind;
+    return kind == Kind::Button || kind == Kind::TextBox || kind == Kind::Frame || kind == Kind::PictureBox;
+}
+
+QWidget *createWidget(const Layout::Control &control, QWidget *parent)
+{
+    using Layout::Kind;
+    const QString text = QString::fromUtf8(control.text);
+    const Layout::Further &further = control.further;
+    switch (control.kind) {
+    case Kind::Button: {
+        auto *button = new FormButton(parent);
+        button->setText(text);
+        return button;
+    }
+    case Kind::TextBox: {
+        auto *edit = new QLineEdit(parent);
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        edit->setText(text);
+        if (further.accessibleName)
+            edit->setAccessibleName(QString::fromUtf8(further.accessibleName));
+        return edit;
+    }
+    case Kind::Label: {
+        auto *label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment((further.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        label->setText(text);
+        if (further.opaqueHighlight) {
+            label->setBackgroundRole(QPalette::Highlight);
+            label->setAutoFillBackground(true);
+        }
+        return label;
+    }
+    case Kind::Frame:
+        return new QWidget(parent);
+    case Kind::PictureBox:
+        return new ScaledBox(QSizeF(further.scaleWidth, further.scaleHeight), parent);
+    case Kind::Image: {
+        auto *image = new FormImage(QString::fromUtf8(further.picture),
+                                    further.scaling == Layout::Scaling::Stretched, parent);
+        if (further.handCursor)
+            image->setCursor(cursorFromFile(QStringLiteral(":/assets/hand.cur")));
+        return image;
+    }
+    case Kind::Timer:
+        break;
+    }
+    return nullptr;
+}
+
+// Within a container every button, text box, frame and picture box lies above
+// every label and image; otherwise earlier rows lie above later ones.
+void stack(const QList<std::pair<QWidget *, Layout::Kind>> &children)
+{
+    QList<QWidget *> topFirst;
+    for (const auto &[widget, kind] : children)
+        if (isWindowed(kind))
+            topFirst.append(widget);
+    for (const auto &[widget, kind] : children)
+        if (!isWindowed(kind))
+            topFirst.append(widget);
+    std::for_each(topFirst.rbegin(), topFirst.rend(), [](QWidget *widget) { widget->raise(); });
+}
+
+} // namespace
+
+void applyWindowSettings(QWidget *form, const Layout::Window &window)
+{
+    substituteMissingFaces();
+    form->setObjectName(QString::fromLatin1(window.name));
+    form->setWindowTitle(QString::fromUtf8(window.caption));
+    form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                         | Qt::MSWindowsFixedSizeDialogHint);
+    form->setFixedSize(pixels(window.clientWidth), pixels(window.clientHeight));
+    applyFont(form, window.font);
+}
+
+BuiltControls buildControls(QWidget *form, std::span<const Layout::Control> controls)
+{
+    QHash<QString, QWidget *> containers{{form->objectName(), form}};
+    QHash<QWidget *, QList<std::pair<QWidget *, Layout::Kind>>> children;
+    QList<std::pair<int, QWidget *>> tabs;
+    BuiltControls built;
+
+    for (const Layout::Control &control : controls) {
+        const QString name = QString::fromLatin1(control.name);
+        QWidget *container = containers.value(QString::fromLatin1(control.container), form);
+
+        if (control.kind == Layout::Kind::Timer) {
+            auto *timer = new QTimer(form);
+            timer->setObjectName(name);
+            timer->setInterval(control.further.interval);
+            continue;
+        }
+
+        auto *box = qobject_cast<ScaledBox *>(container);
+        QWidget *parent = box ? box->innerArea() : container;
+        QWidget *widget = createWidget(control, parent);
+        widget->setObjectName(name);
+        applyFont(widget, control.font);
+        widget->setGeometry(pixelRect(control));
+        if (box)
+            box->setControlWidth(widget, box->unitsFromTwips(control.width));
+        if (auto *scaled = qobject_cast<ScaledBox *>(widget))
+            scaled->placeInnerArea();
+        widget->setVisible(control.shown);
+
+        if (control.kind == Layout::Kind::Frame || control.kind == Layout::Kind::PictureBox) {
+            containers.insert(name, widget);
+            built.frames.append(widget);
+        }
+        if (control.kind != Layout::Kind::Button && control.kind != Layout::Kind::TextBox)
+            widget->setFocusPolicy(Qt::NoFocus);
+        children[parent].append({widget, control.kind});
+        if (control.tab != Layout::noTab)
+            tabs.append({control.tab, widget});
+    }
+
+    for (const auto &siblings : std::as_const(children))
+        stack(siblings);
+
+    std::sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[tab, widget] : std::as_const(tabs))
+        built.tabOrder.append(widget);
+
+    QWidget *previous = nullptr;
+    for (QWidget *widget : std::as_const(built.tabOrder)) {
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            if (previous)
+                QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+    return built;
+}
+
+} // namespace Forms

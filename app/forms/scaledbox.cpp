@@ -1,0 +1,55 @@
+#include "scaledbox.h"
+
+#include "controltable.h"
+
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Forms {
+
+namespace {
+
+constexpr char widthProperty[] = "scaledWidth";
+
+} // namespace
+
+ScaledBox::ScaledBox(QSizeF scale, QWidget *parent)
+    : QFrame(parent)
+    , m_scale(scale)
+    , m_inner(new QWidget(this))
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+}
+
+void ScaledBox::placeInnerArea()
+{
+    m_inner->setGeometry(contentsRect());
+}
+
+float ScaledBox::controlWidth(const QWidget *control) const
+{
+    return control->property(widthProperty).toFloat();
+}
+
+void ScaledBox::setControlWidth(QWidget *control, float width)
+{
+    control->setProperty(widthProperty, width);
+    control->resize(pixelsFromUnits(width), control->height());
+}
+
+float ScaledBox::unitsFromTwips(int twips) const
+{
+    const double innerTwips = double(contentsRect().width()) * Layout::twipsPerPixel;
+    return innerTwips > 0 ? float(twips * m_scale.width() / innerTwips) : 0.0f;
+}
+
+int ScaledBox::pixelsFromUnits(float width) const
+{
+    const double pixels = double(width) * contentsRect().width() / m_scale.width();
+    return int(std::lround(std::clamp(pixels, 0.0, 1.0e6)));
+}
+
+} // namespace Forms

@@ -1,0 +1,234 @@
+#include "frmsorvane.h"
+
+#include "addresses.h"
+#include "controltable.h"
+#include "formimage.h"
+#include "progress.h"
+#include "scaledbox.h"
+#include "score.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+
+#include <array>
+
+namespace {
+
+constexpr qsizetype minimumAddressLength = 13;
+
+// Characters as a person counts them: an accented letter or an emoji is one,
+// however many code points it is made of.
+qsizetype characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+frmSorvane::frmSorvane(PlatformServices services, QWidget *parent)
+    : Form(Layout::window(), Layout::controls(), parent)
+    , m_services(std::move(services))
+    , cmdSupport(control<QPushButton>("cmdSupport"))
+    , fra6(control<QWidget>("fra6"))
+    , cmdContact(control<QPushButton>("cmdContact"))
+    , lblScore(control<QLabel>("lblScore"))
+    , lblFinal(control<QLabel>("lblFinal"))
+    , fra5(control<QWidget>("fra5"))
+    , cmdAnalyse(control<QPushButton>("cmdAnalyse"))
+    , lblFinish(control<QLabel>("lblFinish"))
+    , fra4(control<QWidget>("fra4"))
+    , cmdNext4(control<QPushButton>("cmdNext4"))
+    , txtPageRank(control<QLineEdit>("txtPageRank"))
+    , cmdPageRank(control<QPushButton>("cmdPageRank"))
+    , Timer1(control<QTimer>("Timer1"))
+    , picProgress(control<Forms::ScaledBox>("picProgress"))
+    , lblProgress(control<QLabel>("lblProgress"))
+    , fra3(control<QWidget>("fra3"))
+    , cmdCSSValidate(control<QPushButton>("cmdCSSValidate"))
+    , txtCSSErrors(control<QLineEdit>("txtCSSErrors"))
+    , txtCSSWarnings(control<QLineEdit>("txtCSSWarnings"))
+    , cmdNext3(control<QPushButton>("cmdNext3"))
+    , fra2(control<QWidget>("fra2"))
+    , cmdNext2(control<QPushButton>("cmdNext2"))
+    , txtHTMLWarnings(control<QLineEdit>("txtHTMLWarnings"))
+    , txtHTMLErrors(control<QLineEdit>("txtHTMLErrors"))
+    , cmdHTMLValidate(control<QPushButton>("cmdHTMLValidate"))
+    , fra1(control<QWidget>("fra1"))
+    , cmdNext1(control<QPushButton>("cmdNext1"))
+    , txtDomain(control<QLineEdit>("txtDomain"))
+    , lblStep(control<QLabel>("lblStep"))
+    , imgLogo(control<Forms::FormImage>("imgLogo"))
+{
+    connectHandlers();
+    Form_Load();
+}
+
+void frmSorvane::connectHandlers()
+{
+    const auto onClick = [this](QPushButton *button, void (frmSorvane::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    onClick(cmdNext1, &frmSorvane::cmdNext1_Click);
+    onClick(cmdNext2, &frmSorvane::cmdNext2_Click);
+    onClick(cmdNext3, &frmSorvane::cmdNext3_Click);
+    onClick(cmdNext4, &frmSorvane::cmdNext4_Click);
+    onClick(cmdAnalyse, &frmSorvane::cmdAnalyse_Click);
+    onClick(cmdHTMLValidate, &frmSorvane::cmdHTMLValidate_Click);
+    onClick(cmdCSSValidate, &frmSorvane::cmdCSSValidate_Click);
+    onClick(cmdPageRank, &frmSorvane::cmdPageRank_Click);
+    onClick(cmdContact, &frmSorvane::cmdContact_Click);
+    onClick(cmdSupport, &frmSorvane::cmdSupport_Click);
+    connect(imgLogo, &Forms::FormImage::clicked, this, &frmSorvane::imgLogo_Click);
+    connect(Timer1, &QTimer::timeout, this, &frmSorvane::Timer1_Timer);
+}
+
+double frmSorvane::Random(const qint32 &Lowerbound, const qint32 &Upperbound)
+{
+    return Scoring::randomInRange(m_services.randomFraction(), Lowerbound, Upperbound);
+}
+
+void frmSorvane::Form_Load()
+{
+    lblFinish->setText(QStringLiteral("We have now gathered all the information we need.") + QStringLiteral("\r\n")
+                       + QStringLiteral("\r\n") + QStringLiteral("Please click analyse to finish the process."));
+}
+
+void frmSorvane::cmdNext1_Click()
+{
+    if (characterCount(txtDomain->text()) < minimumAddressLength) {
+        m_services.messageBox(this, QStringLiteral("Please enter a valid domain name including http://"));
+        return;
+    }
+    // The address travels as a query value, so everything but the unreserved
+    // characters is escaped: ":" and "/" as before, and also "&", "#", "+" and
+    // "%", which would otherwise change what the services are asked.
+    m_strDomain = Links::encodeQueryValue(txtDomain->text());
+    fra1->setVisible(false);
+    fra2->setVisible(true);
+    lblStep->setText(QStringLiteral("Step 2 of 5"));
+}
+
+void frmSorvane::cmdNext2_Click()
+{
+    fra2->setVisible(false);
+    fra3->setVisible(true);
+    lblStep->setText(QStringLiteral("Step 3 of 5"));
+}
+
+void frmSorvane::cmdNext3_Click()
+{
+    fra3->setVisible(false);
+    fra4->setVisible(true);
+    lblStep->setText(QStringLiteral("Step 4 of 5"));
+}
+
+void frmSorvane::cmdNext4_Click()
+{
+    fra4->setVisible(false);
+    fra5->setVisible(true);
+    lblStep->setText(QStringLiteral("Step 5 of 5"));
+}
+
+void frmSorvane::cmdAnalyse_Click()
+{
+    // Each click scores the fields afresh, so pressing "Analyse" twice never
+    // counts them twice.
+    std::array<QString, Scoring::fields.size()> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = control<QLineEdit>(Scoring::fields[i].box)->text();
+    const Scoring::ScoreResult result = Scoring::computeScore(texts, QLocale());
+    if (result.tooLarge) {
+        m_services.messageBox(this, QStringLiteral("These numbers are too large to give a score. "
+                                                   "Please check the counts and the PageRank that you typed."));
+        showPage2Again();
+        return;
+    }
+    m_intScore = result.score;
+    m_scoreTerms = Scoring::describeTerms(result);
+
+    picProgress->setVisible(true);
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+
+// After numbers too large to score, the wizard goes back to the first page of
+// counts with everything typed kept, so they can be corrected.
+void frmSorvane::showPage2Again()
+{
+    for (QWidget *page : {fra1, fra3, fra4, fra5, fra6})
+        page->setVisible(false);
+    fra2->setVisible(true);
+    lblStep->setText(QStringLiteral("Step 2 of 5"));
+}
+
+void frmSorvane::Timer1_Timer()
+{
+    // The completion box runs a nested event loop in which this timer keeps
+    // firing; those ticks must not announce a second time or grow the bar.
+    if (m_announcing)
+        return;
+
+    if (Scoring::isComplete(picProgress->controlWidth(lblProgress))) {
+        m_announcing = true;
+        m_services.messageBox(this, QStringLiteral("Website analysis complete!"));
+        m_announcing = false;
+        Timer1->stop();
+        fra6->setVisible(true);
+        lblFinal->setText(QStringLiteral(
+            "We have successfully analysed the scores that you've given us. If your score is below 30 then your "
+            "website is doing well, otherwise contact us to find out how we can help you."));
+        lblScore->setText(QStringLiteral("Website score: ") + QString::number(m_intScore));
+        lblScore->setToolTip(m_scoreTerms);
+        lblScore->setAccessibleDescription(m_scoreTerms);
+    }
+
+    const float width = picProgress->controlWidth(lblProgress);
+    picProgress->setControlWidth(lblProgress, Scoring::grow(width, Random(0, 12)));
+}
+
+void frmSorvane::openAddress(const QString &address)
+{
+    if (!m_services.openInBrowser(address)) {
+        m_services.messageBox(this, QStringLiteral("Your web browser could not be opened. "
+                                                   "Please open this address yourself:\n")
+                                        + address);
+    }
+}
+
+void frmSorvane::cmdHTMLValidate_Click()
+{
+    openAddress(Links::htmlValidationAddress(m_strDomain));
+}
+
+void frmSorvane::cmdCSSValidate_Click()
+{
+    openAddress(Links::cssValidationAddress(m_strDomain));
+}
+
+void frmSorvane::cmdPageRank_Click()
+{
+    openAddress(Links::pageRankAddress(m_strDomain));
+}
+
+void frmSorvane::cmdContact_Click()
+{
+    openAddress(Links::contactAddress());
+}
+
+void frmSorvane::cmdSupport_Click()
+{
+    openAddress(Links::contactAddress());
+}
+
+void frmSorvane::imgLogo_Click()
+{
+    openAddress(Links::homeAddress());
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "form.h"
+#include "platformservices.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+namespace Forms {
+class FormImage;
+class ScaledBox;
+} // namespace Forms
+
+// The wizard window. Its controls come from the control table, built by the
+// forms runtime (Forms::Form); this class holds the program's own logic as
+// event handlers named after control and event, and the two values the pages
+// share: the captured address strDomain and the score intScore. The score
+// arithmetic and the progress model live in the scoring library, the outbound
+// addresses in the links library; the platform's message box, random source
+// and browser come in through PlatformServices.
+class frmSorvane : public Forms::Form
+{
+    Q_OBJECT
+
+public:
+    explicit frmSorvane(PlatformServices services = PlatformServices::desktop(), QWidget *parent = nullptr);
+
+    QString strDomain() const { return m_strDomain; }
+    qint16 intScore() const { return m_intScore; }
+
+    // floor(r * Upperbound) + Lowerbound for a fresh random fraction r.
+    double Random(const qint32 &Lowerbound, const qint32 &Upperbound);
+
+    void Form_Load();
+    void cmdNext1_Click();
+    void cmdNext2_Click();
+    void cmdNext3_Click();
+    void cmdNext4_Click();
+    void cmdAnalyse_Click();
+    void Timer1_Timer();
+    void cmdHTMLValidate_Click();
+    void cmdCSSValidate_Click();
+    void cmdPageRank_Click();
+    void cmdContact_Click();
+    void cmdSupport_Click();
+    void imgLogo_Click();
+
+private:
+    void connectHandlers();
+    void openAddress(const QString &address);
+    void showPage2Again();
+
+    PlatformServices m_services;
+    QString m_strDomain;
+    qint16 m_intScore = 0;
+    QString m_scoreTerms;
+    bool m_announcing = false;
+
+    QPushButton *cmdSupport;
+    QWidget *fra6;
+    QPushButton *cmdContact;
+    QLabel *lblScore;
+    QLabel *lblFinal;
+    QWidget *fra5;
+    QPushButton *cmdAnalyse;
+    QLabel *lblFinish;
+    QWidget *fra4;
+    QPushButton *cmdNext4;
+    QLineEdit *txtPageRank;
+    QPushButton *cmdPageRank;
+    QTimer *Timer1;
+    Forms::ScaledBox *picProgress;
+    QLabel *lblProgress;
+    QWidget *fra3;
+    QPushButton *cmdCSSValidate;
+    QLineEdit *txtCSSErrors;
+    QLineEdit *txtCSSWarnings;
+    QPushButton *cmdNext3;
+    QWidget *fra2;
+    QPushButton *cmdNext2;
+    QLineEdit *txtHTMLWarnings;
+    QLineEdit *txtHTMLErrors;
+    QPushButton *cmdHTMLValidate;
+    QWidget *fra1;
+    QPushButton *cmdNext1;
+    QLineEdit *txtDomain;
+    QLabel *lblStep;
+    Forms::FormImage *imgLogo;
+};

@@ -1,0 +1,258 @@
+#include "fakeplatform.h"
+#include "frmsorvane.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTextBoundaryFinder>
+
+#include <memory>
+
+// The page flow driven as a user drives it: typing into the boxes and
+// clicking the buttons with the mouse.
+class PageFlowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void acceptsAnAddressOfThirteenCharactersOrMore_data();
+    void acceptsAnAddressOfThirteenCharactersOrMore();
+    void rejectsAShortAddressAndChangesNothing();
+    void acceptsTheAddressOnceItIsLongEnough();
+    void ignoresEnterInTheAddressBox();
+    void encodesTheAddressAsAQueryValue_data();
+    void encodesTheAddressAsAQueryValue();
+    void walksPagesTwoToFiveWithTheStepLabel();
+    void advancesWhateverTheCountBoxesHold();
+    void holdsThePageFiveTextFromTheStart();
+    void movesTheFocusOntoTheNewPage();
+
+private:
+    template<typename T = QWidget>
+    T *widget(const char *name) const
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+    void typeAddress(const QString &text);
+    void click(const char *button);
+    QStringList pagesOnShow() const;
+
+    FakePlatform platform;
+    std::unique_ptr<frmSorvane> window;
+};
+
+void PageFlowTest::init()
+{
+    platform = {};
+    window = std::make_unique<frmSorvane>(platform.services());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void PageFlowTest::cleanup()
+{
+    window.reset();
+}
+
+void PageFlowTest::typeAddress(const QString &text)
+{
+    auto *box = widget<QLineEdit>("txtDomain");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    // One key event a character, carrying its text, as a keyboard or an input
+    // method delivers it; this also types letters outside ASCII and emoji.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype start = 0, end; (end = characters.toNextBoundary()) > 0; start = end) {
+        const QString character = text.mid(start, end - start);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+        QApplication::sendEvent(box, &press);
+        QApplication::sendEvent(box, &release);
+    }
+    QCOMPARE(box->text(), text);
+}
+
+void PageFlowTest::click(const char *button)
+{
+    QWidget *target = widget(button);
+    QVERIFY2(target->isVisible(), button);
+    QTest::mouseClick(target, Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+QStringList PageFlowTest::pagesOnShow() const
+{
+    QStringList pages;
+    for (const char *name : {"fra1", "fra2", "fra3", "fra4", "fra5", "fra6"})
+        if (widget(name)->isVisible())
+            pages.append(QString::fromLatin1(name));
+    return pages;
+}
+
+void PageFlowTest::acceptsAnAddressOfThirteenCharactersOrMore_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("12 characters") << "http://www.a" << false;
+    QTest::newRow("13 characters") << "http://www.ab" << true;
+    QTest::newRow("the first text alone") << "http://www." << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("first text and two spaces") << "http://www.  " << true;
+    QTest::newRow("thirteen spaces") << QString(13, u' ') << true;
+    QTest::newRow("accented letter counts once, 12") << "http://www.é" << false;
+    QTest::newRow("accented letter counts once, 13") << "http://www.éa" << true;
+    QTest::newRow("combining accent counts once, 12") << QStringLiteral("http://www.e\u0301") << false;
+    QTest::newRow("emoji counts once, 12") << QStringLiteral("http://www.\U0001F600") << false;
+    QTest::newRow("emoji counts once, 13") << QStringLiteral("http://www.\U0001F600a") << true;
+    QTest::newRow("no colon, no slash") << "www.example.com" << true;
+}
+
+void PageFlowTest::acceptsAnAddressOfThirteenCharactersOrMore()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, accepted);
+    typeAddress(address);
+    click("cmdNext1");
+    if (accepted) {
+        QVERIFY(platform.messages.isEmpty());
+        QCOMPARE(pagesOnShow(), QStringList{"fra2"});
+        QCOMPARE(widget<QLabel>("lblStep")->text(), QStringLiteral("Step 2 of 5"));
+        QVERIFY(!window->strDomain().isEmpty());
+    } else {
+        QCOMPARE(platform.messages, QStringList{"Please enter a valid domain name including http://"});
+        QCOMPARE(pagesOnShow(), QStringList{"fra1"});
+        QCOMPARE(widget<QLabel>("lblStep")->text(), QStringLiteral("Step 1 of 5"));
+        QCOMPARE(widget<QLineEdit>("txtDomain")->text(), address);
+        QVERIFY(window->strDomain().isEmpty());
+    }
+}
+
+void PageFlowTest::rejectsAShortAddressAndChangesNothing()
+{
+    typeAddress(QStringLiteral("http://x.io"));
+    click("cmdNext1");
+    click("cmdNext1");
+    QCOMPARE(platform.messages.size(), 2);
+    QCOMPARE(platform.messages.at(1), QStringLiteral("Please enter a valid domain name including http://"));
+    QCOMPARE(widget<QLineEdit>("txtDomain")->text(), QStringLiteral("http://x.io"));
+    QVERIFY(!widget<QLineEdit>("txtDomain")->hasSelectedText());
+    QCOMPARE(pagesOnShow(), QStringList{"fra1"});
+}
+
+void PageFlowTest::acceptsTheAddressOnceItIsLongEnough()
+{
+    typeAddress(QStringLiteral("http://x.io"));
+    click("cmdNext1");
+    QTest::keyClicks(widget("txtDomain"), QStringLiteral("/ab"));
+    click("cmdNext1");
+    QCOMPARE(platform.messages.size(), 1);
+    QCOMPARE(pagesOnShow(), QStringList{"fra2"});
+    QCOMPARE(window->strDomain(), QStringLiteral("http%3A%2F%2Fx.io%2Fab"));
+}
+
+void PageFlowTest::ignoresEnterInTheAddressBox()
+{
+    typeAddress(QStringLiteral("http://www.example.com"));
+    QTest::keyClick(widget("txtDomain"), Qt::Key_Return);
+    QTest::keyClick(widget("txtDomain"), Qt::Key_Enter, Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(pagesOnShow(), QStringList{"fra1"});
+    QVERIFY(platform.messages.isEmpty());
+    QVERIFY(platform.opened.isEmpty());
+    QVERIFY(window->strDomain().isEmpty());
+}
+
+void PageFlowTest::encodesTheAddressAsAQueryValue_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("strDomain");
+
+    QTest::newRow("ordinary address") << "http://www.example.com/" << "http%3A%2F%2Fwww.example.com%2F";
+    QTest::newRow("port and path") << "http://example.com:8080/a/b/" << "http%3A%2F%2Fexample.com%3A8080%2Fa%2Fb%2F";
+    QTest::newRow("scheme in capitals") << "HTTP://EXAMPLE.COM" << "HTTP%3A%2F%2FEXAMPLE.COM";
+    QTest::newRow("no scheme, unchanged") << "www.example.com" << "www.example.com";
+    QTest::newRow("trailing spaces kept") << "http://www.  " << "http%3A%2F%2Fwww.%20%20";
+    QTest::newRow("query characters escaped")
+        << "http://a.com/?x=1&y=2#top" << "http%3A%2F%2Fa.com%2F%3Fx%3D1%26y%3D2%23top";
+    QTest::newRow("plus and percent escaped") << "http://a.com/a+b%3A" << "http%3A%2F%2Fa.com%2Fa%2Bb%253A";
+    QTest::newRow("outside ASCII as UTF-8") << "http://bücher.de" << "http%3A%2F%2Fb%C3%BCcher.de";
+    QTest::newRow("unreserved kept") << "http://a-b.c_d~e.com" << "http%3A%2F%2Fa-b.c_d~e.com";
+}
+
+void PageFlowTest::encodesTheAddressAsAQueryValue()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, strDomain);
+    typeAddress(typed);
+    click("cmdNext1");
+    QCOMPARE(window->strDomain(), strDomain);
+    QVERIFY(!window->strDomain().contains(u':'));
+    QVERIFY(!window->strDomain().contains(u'/'));
+}
+
+void PageFlowTest::walksPagesTwoToFiveWithTheStepLabel()
+{
+    typeAddress(QStringLiteral("http://www.example.com"));
+    click("cmdNext1");
+    const struct {
+        const char *button;
+        const char *page;
+        const char *step;
+    } steps[] = {
+        {"cmdNext2", "fra3", "Step 3 of 5"},
+        {"cmdNext3", "fra4", "Step 4 of 5"},
+        {"cmdNext4", "fra5", "Step 5 of 5"},
+    };
+    for (const auto &step : steps) {
+        click(step.button);
+        QCOMPARE(pagesOnShow(), QStringList{QString::fromLatin1(step.page)});
+        QCOMPARE(widget<QLabel>("lblStep")->text(), QString::fromLatin1(step.step));
+    }
+    QCOMPARE(window->strDomain(), QStringLiteral("http%3A%2F%2Fwww.example.com"));
+    QVERIFY(platform.messages.isEmpty());
+}
+
+void PageFlowTest::advancesWhateverTheCountBoxesHold()
+{
+    typeAddress(QStringLiteral("http://www.example.com"));
+    click("cmdNext1");
+    widget<QLineEdit>("txtHTMLErrors")->clear();
+    widget<QLineEdit>("txtHTMLWarnings")->setText(QStringLiteral("many"));
+    click("cmdNext2");
+    widget<QLineEdit>("txtCSSErrors")->setText(QStringLiteral("-3.5"));
+    click("cmdNext3");
+    widget<QLineEdit>("txtPageRank")->clear();
+    click("cmdNext4");
+    QCOMPARE(pagesOnShow(), QStringList{"fra5"});
+    QVERIFY(platform.messages.isEmpty());
+    QCOMPARE(widget<QLineEdit>("txtHTMLWarnings")->text(), QStringLiteral("many"));
+}
+
+void PageFlowTest::holdsThePageFiveTextFromTheStart()
+{
+    const QString text = widget<QLabel>("lblFinish")->text();
+    QCOMPARE(text, QStringLiteral("We have now gathered all the information we need.\r\n\r\n"
+                                  "Please click analyse to finish the process."));
+    QCOMPARE(text.size(), 96);
+}
+
+void PageFlowTest::movesTheFocusOntoTheNewPage()
+{
+    typeAddress(QStringLiteral("http://www.example.com"));
+    click("cmdNext1");
+    QTRY_COMPARE(QApplication::focusWidget(), widget("cmdHTMLValidate"));
+    widget("cmdNext2")->setFocus();
+    QTest::keyClick(widget("cmdNext2"), Qt::Key_Space);
+    QTRY_COMPARE(QApplication::focusWidget(), widget("cmdNext3"));
+    QCOMPARE(pagesOnShow(), QStringList{"fra3"});
+}
+
+QTEST_MAIN(PageFlowTest)
+#include "tst_pageflow.moc"
