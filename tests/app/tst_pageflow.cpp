@@ -1,12 +1,11 @@
 #include "fakeplatform.h"
 #include "frmsorvane.h"
+#include "windowdriver.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTest>
-#include <QTextBoundaryFinder>
 
 #include <memory>
 
@@ -36,63 +35,30 @@ private:
     template<typename T = QWidget>
     T *widget(const char *name) const
     {
-        return window->findChild<T *>(QString::fromLatin1(name));
+        return driver->widget<T>(name);
     }
-    void typeAddress(const QString &text);
-    void click(const char *button);
-    QStringList pagesOnShow() const;
+    void typeAddress(const QString &text) { driver->type("txtDomain", text); }
+    void click(const char *button) { driver->click(button); }
+    QStringList pagesOnShow() const { return driver->pagesOnShow(); }
 
     FakePlatform platform;
     std::unique_ptr<frmSorvane> window;
+    std::unique_ptr<WindowDriver> driver;
 };
 
 void PageFlowTest::init()
 {
     platform = {};
     window = std::make_unique<frmSorvane>(platform.services());
+    driver = std::make_unique<WindowDriver>(window.get());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
 
 void PageFlowTest::cleanup()
 {
+    driver.reset();
     window.reset();
-}
-
-void PageFlowTest::typeAddress(const QString &text)
-{
-    auto *box = widget<QLineEdit>("txtDomain");
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Backspace);
-    // One key event a character, carrying its text, as a keyboard or an input
-    // method delivers it; this also types letters outside ASCII and emoji.
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype start = 0, end; (end = characters.toNextBoundary()) > 0; start = end) {
-        const QString character = text.mid(start, end - start);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-        QApplication::sendEvent(box, &press);
-        QApplication::sendEvent(box, &release);
-    }
-    QCOMPARE(box->text(), text);
-}
-
-void PageFlowTest::click(const char *button)
-{
-    QWidget *target = widget(button);
-    QVERIFY2(target->isVisible(), button);
-    QTest::mouseClick(target, Qt::LeftButton);
-    QCoreApplication::processEvents();
-}
-
-QStringList PageFlowTest::pagesOnShow() const
-{
-    QStringList pages;
-    for (const char *name : {"fra1", "fra2", "fra3", "fra4", "fra5", "fra6"})
-        if (widget(name)->isVisible())
-            pages.append(QString::fromLatin1(name));
-    return pages;
 }
 
 void PageFlowTest::acceptsAnAddressOfThirteenCharactersOrMore_data()

@@ -1,0 +1,268 @@
+#include "fakeplatform.h"
+#include "frmsorvane.h"
+#include "progress.h"
+#include "scaledbox.h"
+#include "windowdriver.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// "Analyse", the progress animation and the result page, through the window.
+// Ticks are run by hand where the exact sequence matters, and by the real
+// timer where the nested loop of the completion box does.
+class AnalysisTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void runsFromAnAddressToItsScore();
+    void showsTheScoreOfTheFieldsTyped_data();
+    void showsTheScoreOfTheFieldsTyped();
+    void aBarOfExactly101DoesNotComplete();
+    void theCompletionTickGrowsTheBarOnceMore();
+    void aSecondClickDuringTheRunNeitherRestartsNorDoublesTheScore();
+    void aClickAfterCompletionCompletesAgainAtTheNextTick();
+    void showsOneBoxHoweverLongItStaysOpen();
+    void takesNumbersTooLargeToScoreBackToPageTwo_data();
+    void takesNumbersTooLargeToScoreBackToPageTwo();
+    void randomStaysWithinItsBoundsAndReachesBothEnds();
+
+private:
+    void setBarWidth(float width) { strip()->setControlWidth(bar(), width); }
+    float barWidth() const { return strip()->controlWidth(bar()); }
+    Forms::ScaledBox *strip() const { return driver->widget<Forms::ScaledBox>("picProgress"); }
+    QWidget *bar() const { return driver->widget("lblProgress"); }
+    QTimer *timer() const { return window->findChild<QTimer *>(QStringLiteral("Timer1")); }
+    QString scoreText() const { return driver->widget<QLabel>("lblScore")->text(); }
+
+    FakePlatform platform;
+    std::unique_ptr<frmSorvane> window;
+    std::unique_ptr<WindowDriver> driver;
+};
+
+static const QString complete = QStringLiteral("Website analysis complete!");
+static const QString verdict = QStringLiteral(
+    "We have successfully analysed the scores that you've given us. If your score is below 30 then your website "
+    "is doing well, otherwise contact us to find out how we can help you.");
+static const QString tooLarge = QStringLiteral(
+    "These numbers are too large to give a score. Please check the counts and the PageRank that you typed.");
+
+void AnalysisTest::init()
+{
+    platform = {};
+    window = std::make_unique<frmSorvane>(platform.services());
+    driver = std::make_unique<WindowDriver>(window.get());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void AnalysisTest::cleanup()
+{
+    driver.reset();
+    window.reset();
+}
+
+void AnalysisTest::runsFromAnAddressToItsScore()
+{
+    platform.fractions = {11.5 / 12}; // the largest step, 11, every tick
+    driver->goToPage(5, QStringLiteral("http://www.example.com/"), {"3", "12", "0", "5", "4"});
+    QCOMPARE(driver->pagesOnShow(), QStringList{"fra5"});
+    driver->click("cmdAnalyse");
+    QVERIFY(driver->widget("picProgress")->isVisible());
+    QVERIFY(timer()->isActive());
+
+    QTRY_VERIFY_WITH_TIMEOUT(driver->widget("fra6")->isVisible(), 5000);
+    QCOMPARE(platform.messages, QStringList{complete});
+    QCOMPARE(scoreText(), QStringLiteral("Website score: 59"));
+    QCOMPARE(driver->widget<QLabel>("lblFinal")->text(), verdict);
+    QCOMPARE(driver->widget<QLabel>("lblStep")->text(), QStringLiteral("Step 5 of 5"));
+    QVERIFY(driver->widget("fra5")->isVisible());
+    QVERIFY(!timer()->isActive());
+    QCOMPARE(window->intScore(), 59);
+
+    const QString terms = driver->widget<QLabel>("lblScore")->toolTip();
+    QVERIFY2(terms.contains(QStringLiteral("HTML errors: 3 × 4 = 12")), qPrintable(terms));
+    QCOMPARE(terms.count(u'\n'), 4);
+    QCOMPARE(driver->widget("lblScore")->accessibleDescription(), terms);
+}
+
+void AnalysisTest::showsTheScoreOfTheFieldsTyped_data()
+{
+    QTest::addColumn<QStringList>("counts");
+    QTest::addColumn<QString>("score");
+
+    QTest::newRow("the boxes as they open") << QStringList{} << "Website score: 30";
+    QTest::newRow("fractions, blanks and words")
+        << QStringList{"2.7", "-2.7", "", "lots", "11"} << "Website score: -1";
+    QTest::newRow("a perfect site") << QStringList{"0", "0", "0", "0", "10"} << "Website score: 0";
+}
+
+void AnalysisTest::showsTheScoreOfTheFieldsTyped()
+{
+    QFETCH(QStringList, counts);
+    QFETCH(QString, score);
+    driver->goToPage(5, QStringLiteral("http://www.example.com/"), counts);
+    driver->click("cmdAnalyse");
+    setBarWidth(102);
+    window->Timer1_Timer();
+    QCOMPARE(scoreText(), score);
+    QCOMPARE(driver->widget<QLabel>("lblFinal")->text(), verdict);
+}
+
+void AnalysisTest::aBarOfExactly101DoesNotComplete()
+{
+    driver->goToPage(5);
+    driver->click("cmdAnalyse");
+    timer()->stop(); // ticks are run by hand below
+    platform.fractions = {0.0, 1.0 / 12, 0.0};
+    setBarWidth(Scoring::completionThreshold);
+
+    window->Timer1_Timer(); // step 0: the bar stands still
+    QCOMPARE(barWidth(), 101.0f);
+    window->Timer1_Timer(); // step 1
+    QCOMPARE(barWidth(), 102.0f);
+    QVERIFY(platform.messages.isEmpty());
+    QVERIFY(!driver->widget("fra6")->isVisible());
+
+    window->Timer1_Timer();
+    QCOMPARE(platform.messages, QStringList{complete});
+}
+
+void AnalysisTest::theCompletionTickGrowsTheBarOnceMore()
+{
+    driver->goToPage(5);
+    driver->click("cmdAnalyse");
+    platform.fractions = {3.0 / 12};
+    setBarWidth(101.5f);
+    window->Timer1_Timer();
+    QCOMPARE(platform.messages, QStringList{complete});
+    QVERIFY(!timer()->isActive());
+    QVERIFY(driver->widget("fra6")->isVisible());
+    QCOMPARE(barWidth(), 104.5f);
+}
+
+void AnalysisTest::aSecondClickDuringTheRunNeitherRestartsNorDoublesTheScore()
+{
+    driver->goToPage(5);
+    driver->click("cmdAnalyse");
+    timer()->stop();
+    platform.fractions = {5.0 / 12};
+    for (int tick = 0; tick < 4; ++tick)
+        window->Timer1_Timer();
+    const float width = barWidth();
+    QCOMPARE(width, float(double(float(double(float(double(float(double(0.15f) + 5)) + 5)) + 5)) + 5));
+
+    timer()->start();
+    driver->click("cmdAnalyse");
+    QCOMPARE(barWidth(), width);
+    QVERIFY(timer()->isActive());
+    QCOMPARE(window->intScore(), 30);
+
+    QTRY_VERIFY_WITH_TIMEOUT(driver->widget("fra6")->isVisible(), 5000);
+    QCOMPARE(platform.messages, QStringList{complete});
+    QCOMPARE(scoreText(), QStringLiteral("Website score: 30"));
+}
+
+void AnalysisTest::aClickAfterCompletionCompletesAgainAtTheNextTick()
+{
+    driver->goToPage(5);
+    driver->click("cmdAnalyse");
+    setBarWidth(102);
+    window->Timer1_Timer();
+    QCOMPARE(platform.messages.size(), 1);
+    const float width = barWidth();
+
+    // The keyboard may still reach "Analyse" under the result page.
+    window->cmdAnalyse_Click();
+    QVERIFY(timer()->isActive());
+    platform.fractions = {2.0 / 12};
+    window->Timer1_Timer();
+    QCOMPARE(platform.messages, (QStringList{complete, complete}));
+    QVERIFY(!timer()->isActive());
+    QCOMPARE(scoreText(), QStringLiteral("Website score: 30"));
+    QCOMPARE(barWidth(), float(double(width) + 2));
+}
+
+void AnalysisTest::showsOneBoxHoweverLongItStaysOpen()
+{
+    platform.fractions = {11.5 / 12};
+    platform.holdBoxOpenMs = 1500; // fifteen timer intervals inside the box's own event loop
+    driver->goToPage(5);
+    driver->click("cmdAnalyse");
+    QTRY_VERIFY_WITH_TIMEOUT(driver->widget("fra6")->isVisible(), 8000);
+    QVERIFY(!timer()->isActive());
+    // Ten steps of 11 pass 101; the eleventh tick completes and grows the bar
+    // once more. Ticks inside the box did nothing.
+    float expected = 0.15f;
+    for (int step = 0; step < 11; ++step)
+        expected = float(double(expected) + 11);
+    QCOMPARE(barWidth(), expected);
+    QTest::qWait(300);
+    QCOMPARE(platform.messages, QStringList{complete});
+    QCOMPARE(barWidth(), expected);
+}
+
+void AnalysisTest::takesNumbersTooLargeToScoreBackToPageTwo_data()
+{
+    QTest::addColumn<QString>("htmlErrors");
+    QTest::newRow("beyond the range at the last field") << "8185";
+    QTest::newRow("beyond the range at once") << "1000000";
+    QTest::newRow("beyond a double") << "1e400";
+}
+
+void AnalysisTest::takesNumbersTooLargeToScoreBackToPageTwo()
+{
+    QFETCH(QString, htmlErrors);
+    driver->goToPage(5, QStringLiteral("http://www.example.com/"), {"1", "2", "3", "4", "5"});
+    driver->click("cmdAnalyse");
+    timer()->stop();
+    QCOMPARE(window->intScore(), 33);
+
+    driver->widget<QLineEdit>("txtHTMLErrors")->setText(htmlErrors);
+    const float width = barWidth();
+    driver->click("cmdAnalyse");
+    QCOMPARE(platform.messages, QStringList{tooLarge});
+    QCOMPARE(driver->pagesOnShow(), QStringList{"fra2"});
+    QCOMPARE(driver->widget<QLabel>("lblStep")->text(), QStringLiteral("Step 2 of 5"));
+    QCOMPARE(window->intScore(), 33);
+    QCOMPARE(driver->widget<QLineEdit>("txtHTMLErrors")->text(), htmlErrors);
+    QCOMPARE(driver->widget<QLineEdit>("txtPageRank")->text(), QStringLiteral("5"));
+    QVERIFY(driver->widget("picProgress")->isVisible());
+    QVERIFY(!timer()->isActive());
+    QCOMPARE(barWidth(), width);
+
+    // Corrected, the pages walk on to a score again.
+    driver->type("txtHTMLErrors", QStringLiteral("2"));
+    driver->click("cmdNext2");
+    driver->click("cmdNext3");
+    driver->click("cmdNext4");
+    driver->click("cmdAnalyse");
+    QCOMPARE(window->intScore(), 37);
+    QCOMPARE(platform.messages.size(), 1);
+}
+
+void AnalysisTest::randomStaysWithinItsBoundsAndReachesBothEnds()
+{
+    PlatformServices services = platform.services();
+    services.randomFraction = PlatformServices::desktop().randomFraction;
+    frmSorvane desktopRandom(services);
+    QList<int> seen(12, 0);
+    for (int draw = 0; draw < 5000; ++draw) {
+        const double value = desktopRandom.Random(0, 12);
+        QCOMPARE(value, std::floor(value));
+        QVERIFY2(value >= 0 && value <= 11, qPrintable(QString::number(value)));
+        ++seen[int(value)];
+    }
+    QVERIFY(seen.first() > 0);
+    QVERIFY(seen.last() > 0);
+}
+
+QTEST_MAIN(AnalysisTest)
+#include "tst_analysis.moc"

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "frmsorvane.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStringList>
+#include <QTest>
+#include <QTextBoundaryFinder>
+
+// Walks a window through its pages as a user does, with the mouse.
+class WindowDriver
+{
+public:
+    explicit WindowDriver(frmSorvane *window)
+        : m_window(window)
+    {
+    }
+
+    template<typename T = QWidget>
+    T *widget(const char *name) const
+    {
+        return m_window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    void click(const char *name) const
+    {
+        QWidget *target = widget(name);
+        QVERIFY2(target && target->isVisible(), name);
+        QTest::mouseClick(target, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    // Replaces a box's text by typing: one key event a character, carrying
+    // its text, as a keyboard or an input method delivers it, so letters
+    // outside ASCII and emoji can be typed too.
+    void type(const char *box, const QString &text) const
+    {
+        auto *edit = widget<QLineEdit>(box);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype start = 0, end; (end = characters.toNextBoundary()) > 0; start = end) {
+            const QString character = text.mid(start, end - start);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+            QApplication::sendEvent(edit, &press);
+            QApplication::sendEvent(edit, &release);
+        }
+        QCOMPARE(edit->text(), text);
+    }
+
+    // From page 1 to page `page` (2 to 5); `counts` are typed on the way:
+    // HTML errors, HTML warnings, CSS errors, CSS warnings, PageRank.
+    void goToPage(int page, const QString &address = QStringLiteral("http://www.example.com/"),
+                  const QStringList &counts = {}) const
+    {
+        type("txtDomain", address);
+        click("cmdNext1");
+        const char *boxes[] = {"txtHTMLErrors", "txtHTMLWarnings", "txtCSSErrors", "txtCSSWarnings", "txtPageRank"};
+        const auto typeCounts = [&](int from, int to) {
+            for (int i = from; i < to && i < counts.size(); ++i)
+                type(boxes[i], counts.at(i));
+        };
+        typeCounts(0, 2);
+        if (page >= 3)
+            click("cmdNext2");
+        typeCounts(2, 4);
+        if (page >= 4)
+            click("cmdNext3");
+        typeCounts(4, 5);
+        if (page >= 5)
+            click("cmdNext4");
+    }
+
+    QStringList pagesOnShow() const
+    {
+        QStringList pages;
+        for (const char *name : {"fra1", "fra2", "fra3", "fra4", "fra5", "fra6"})
+            if (widget(name)->isVisible())
+                pages.append(QString::fromLatin1(name));
+        return pages;
+    }
+
+private:
+    frmSorvane *m_window;
+};
