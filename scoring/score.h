@@ -40,7 +40,7 @@ enum class FieldOutcome {
 
 struct FieldResult {
     FieldOutcome outcome = FieldOutcome::Skipped;
-    qint16 score = 0; // the running score after this field
+    qint16 score = 0; // the running score after this field (unchanged unless Counted)
     double n = 0;     // the floored value (Counted only)
     double term = 0;  // the term added (Counted only)
 };
@@ -50,7 +50,7 @@ FieldResult addField(const QString &text, WeightRule rule, qint16 score, const Q
 
 struct ScoreResult {
     bool tooLarge = false;
-    qint16 score = 0;           // the final score; meaningless when tooLarge
+    qint16 score = 0;           // the final score; when tooLarge, the score before that field
     QList<FieldResult> fields;  // one per field, up to and including the one that was too large
 };
 
