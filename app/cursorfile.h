@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCursor>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+namespace Forms {
+
+// The hot spot of a Windows cursor file (.cur), read from the entry of its
+// first image in the file's directory, where an icon file keeps its planes
+// and bit count. QPoint(-1, -1), which QCursor takes for the centre of the
+// image, when fileData is not a cursor file.
+QPoint cursorFileHotSpot(const QByteArray &fileData);
+
+// The first image of a cursor file, with its transparency; a null image when
+// fileData is not a cursor file or its image cannot be decoded.
+QImage cursorFileImage(const QByteArray &fileData);
+
+// The cursor held in the .cur file at path (a resource path works too), with
+// its own hot spot; the platform's pointing hand when the file cannot be read.
+QCursor cursorFromFile(const QString &path);
+
+} // namespace Forms
