@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Drives the real program with real X input, as a person does: mouse clicks
+# into the address box and on "Next >", Tab and Space through pages 2 to 4,
+# "Analyse", Enter on the completion box, then reads the score off the screen.
+# A stand-in xdg-open records what "Check HTML Validation" opened.
+#   e2e_real_input.sh <sorvane> <closewindow> <screencheck>
+set -u
+program=$1 closewindow=$2 screencheck=$3
+
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+cat > "$work/xdg-open" <<STANDIN
+#!/bin/sh
+printf '%s\n' "\$@" >> "$work/opened"
+STANDIN
+chmod +x "$work/xdg-open"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+PATH="$work:$PATH" "$program" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quembly - Website Sorvane$' | head -n 1)
+[ -n "$window" ] || fail "the window did not appear"
+xdotool windowfocus --sync "$window"
+
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.2; }
+keys() { xdotool key --delay 30 "$@"; sleep 0.2; }
+typed() { xdotool type --delay 20 "$1"; sleep 0.2; }
+
+# Page 1: the address box and "Next >" lie at (96, 216) and (304, 256).
+click 250 230
+keys ctrl+a
+typed 'http://www.example.com/'
+click 360 272
+
+# Page 2: the focus is on "Check HTML Validation".
+keys space
+keys Tab ctrl+a; typed 3
+keys Tab ctrl+a; typed 12
+keys Tab space
+# Page 3 starts at its "Next >" and runs backwards.
+keys Tab ctrl+a; typed 5
+keys Tab ctrl+a; typed 0
+keys shift+Tab shift+Tab space
+# Page 4.
+keys Tab ctrl+a; typed 4
+keys Tab space
+# Page 5.
+keys space
+
+box=$(timeout 15 xdotool search --sync --onlyvisible --name '^Sorvane$' | head -n 1)
+[ -n "$box" ] || fail "no completion box appeared"
+xdotool windowfocus --sync "$box"
+keys Return
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "the program ended"
+
+"$screencheck" "$window" 'Website score: 59' 'Website score: 58' || fail "the result page does not show the score"
+
+expected='http://validator.w3.org/check?uri=http%3A%2F%2Fwww.example.com%2F'
+for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
+[ "$(cat "$work/opened" 2>/dev/null)" = "$expected" ] \
+    || fail "the HTML check opened '$(cat "$work/opened" 2>/dev/null)', expected '$expected'"
+
+"$closewindow" "$window"
+for _ in $(seq 50); do
+    kill -0 $pid 2>/dev/null || exit 0
+    sleep 0.1
+done
+fail "the program kept running after its window was closed"
