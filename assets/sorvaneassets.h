@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPixmap>
+#include <QString>
 #include <QStringList>
 
 // The resource paths of the program's artwork, embedded by the sorvane_assets
@@ -17,5 +19,11 @@ inline constexpr char HandCursor[] = ":/assets/hand.cur";
 
 // Every embedded file, the @2x drawings included.
 QStringList embeddedFiles();
+
+// The picture at path (one of the PNG paths above) for a screen of the given
+// device pixel ratio: above 1 its @2x drawing, with a device pixel ratio of
+// 2 so that it lays out at the picture's own size; otherwise the picture.
+// QPixmap does not pick the @2x file by itself (QIcon does).
+QPixmap pixmap(const QString &path, qreal devicePixelRatio);
 
 } // namespace Assets

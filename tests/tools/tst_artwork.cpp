@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 #include <QTest>
 
@@ -42,6 +43,8 @@ private slots:
     void logoBandRowsUnderThePanelAreLight();
     void resourcesAreEmbedded_data();
     void resourcesAreEmbedded();
+    void pixmapForTheScreen_data();
+    void pixmapForTheScreen();
 };
 
 namespace {
@@ -390,5 +393,29 @@ void TestArtwork::resourcesAreEmbedded()
     QVERIFY(resource.readAll() == onDisk.readAll());
 }
 
-QTEST_GUILESS_MAIN(TestArtwork)
+void TestArtwork::pixmapForTheScreen_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qreal>("screenRatio");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<qreal>("pixmapRatio");
+    QTest::newRow("logo at 100 %") << QString::fromLatin1(Assets::Logo) << 1.0 << QSize(300, 182) << 1.0;
+    QTest::newRow("logo at 150 %") << QString::fromLatin1(Assets::Logo) << 1.5 << QSize(600, 364) << 2.0;
+    QTest::newRow("logo at 200 %") << QString::fromLatin1(Assets::Logo) << 2.0 << QSize(600, 364) << 2.0;
+    QTest::newRow("gears at 200 %") << QString::fromLatin1(Assets::Gears) << 2.0 << QSize(400, 546) << 2.0;
+    QTest::newRow("panel middle at 200 %") << QString::fromLatin1(Assets::PanelMiddle) << 2.0 << QSize(890, 16) << 2.0;
+}
+
+void TestArtwork::pixmapForTheScreen()
+{
+    QFETCH(QString, path);
+    QFETCH(qreal, screenRatio);
+    QFETCH(QSize, pixels);
+    QFETCH(qreal, pixmapRatio);
+    const QPixmap pixmap = Assets::pixmap(path, screenRatio);
+    QCOMPARE(pixmap.size(), pixels);
+    QCOMPARE(pixmap.devicePixelRatio(), pixmapRatio);
+}
+
+QTEST_MAIN(TestArtwork)
 #include "tst_artwork.moc"
