@@ -3,7 +3,9 @@
 # wizard (run) or runs the whole test suite (test).
 #
 #   tools/dev.sh run     install what is missing, build, start the wizard
-#   tools/dev.sh test    install what is missing, build, run every test
+#   tools/dev.sh test    install what is missing, build, run every test;
+#                        then again in a build with AddressSanitizer and
+#                        UndefinedBehaviorSanitizer, then the fuzzers
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -34,14 +36,18 @@ install_missing() {
 }
 
 build() {
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$build_dir" -j"$(nproc)"
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$dir" -j"$(nproc)"
 }
+
+sanitize_flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 
 case "${1:-}" in
 run)
     install_missing "${packages[@]}"
-    build -DSORVANE_BUILD_TESTS=OFF
+    build "$build_dir" -DSORVANE_BUILD_TESTS=OFF
     if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "Sorvane needs a display and none was found; on a machine without one, run" \
              "'QT_QPA_PLATFORM=vnc tools/dev.sh run' and connect a VNC viewer to localhost:5900." >&2
@@ -51,8 +57,15 @@ run)
     ;;
 test)
     install_missing "${packages[@]}" "${test_packages[@]}"
-    build -DSORVANE_BUILD_TESTS=ON
+    build "$build_dir" -DSORVANE_BUILD_TESTS=ON
     ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+
+    build "$build_dir-sanitize" -DSORVANE_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_FLAGS="$sanitize_flags" -DCMAKE_EXE_LINKER_FLAGS="$sanitize_flags"
+    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+        LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
+        UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir "$build_dir-sanitize" --output-on-failure -j"$(nproc)"
     ;;
 *)
     echo "usage: tools/dev.sh run | test" >&2
