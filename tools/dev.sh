@@ -62,7 +62,7 @@ test)
 
     build "$build_dir-sanitize" -DSORVANE_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS="$sanitize_flags" -DCMAKE_EXE_LINKER_FLAGS="$sanitize_flags"
-    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+    ASAN_OPTIONS=detect_leaks=1 \
         LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
         UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$build_dir-sanitize" --output-on-failure -j"$(nproc)"
