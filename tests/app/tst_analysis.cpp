@@ -14,7 +14,7 @@
 // "Analyse", the progress animation and the result page, through the window.
 // Ticks are run by hand where the exact sequence matters, and by the real
 // timer where the nested loop of the completion box does.
-class AnalysisTest : public QObject
+class AnalysisTest : public WindowTestBase
 {
     Q_OBJECT
 
@@ -41,10 +41,6 @@ private:
     QWidget *bar() const { return driver->widget("lblProgress"); }
     QTimer *timer() const { return window->findChild<QTimer *>(QStringLiteral("Timer1")); }
     QString scoreText() const { return driver->widget<QLabel>("lblScore")->text(); }
-
-    FakePlatform platform;
-    std::unique_ptr<frmSorvane> window;
-    std::unique_ptr<WindowDriver> driver;
 };
 
 static const QString complete = QStringLiteral("Website analysis complete!");
@@ -56,17 +52,12 @@ static const QString tooLarge = QStringLiteral(
 
 void AnalysisTest::init()
 {
-    platform = {};
-    window = std::make_unique<frmSorvane>(platform.services());
-    driver = std::make_unique<WindowDriver>(window.get());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    openWindow();
 }
 
 void AnalysisTest::cleanup()
 {
-    driver.reset();
-    window.reset();
+    closeWindow();
 }
 
 void AnalysisTest::runsFromAnAddressToItsScore()

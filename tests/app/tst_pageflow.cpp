@@ -11,7 +11,7 @@
 
 // The page flow driven as a user drives it: typing into the boxes and
 // clicking the buttons with the mouse.
-class PageFlowTest : public QObject
+class PageFlowTest : public WindowTestBase
 {
     Q_OBJECT
 
@@ -40,25 +40,16 @@ private:
     void typeAddress(const QString &text) { driver->type("txtDomain", text); }
     void click(const char *button) { driver->click(button); }
     QStringList pagesOnShow() const { return driver->pagesOnShow(); }
-
-    FakePlatform platform;
-    std::unique_ptr<frmSorvane> window;
-    std::unique_ptr<WindowDriver> driver;
 };
 
 void PageFlowTest::init()
 {
-    platform = {};
-    window = std::make_unique<frmSorvane>(platform.services());
-    driver = std::make_unique<WindowDriver>(window.get());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    openWindow();
 }
 
 void PageFlowTest::cleanup()
 {
-    driver.reset();
-    window.reset();
+    closeWindow();
 }
 
 void PageFlowTest::acceptsAnAddressOfThirteenCharactersOrMore_data()

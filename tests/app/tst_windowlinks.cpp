@@ -7,7 +7,7 @@
 #include <memory>
 
 // The six controls that open addresses, with a recording opener.
-class WindowLinksTest : public QObject
+class WindowLinksTest : public WindowTestBase
 {
     Q_OBJECT
 
@@ -20,26 +20,16 @@ private Q_SLOTS:
     void contactAndSupportOpenTheSameAddress();
     void leavesTheCapturedAddressAsItWas();
     void tellsWhereToGoWhenNoBrowserStarts();
-
-private:
-    FakePlatform platform;
-    std::unique_ptr<frmSorvane> window;
-    std::unique_ptr<WindowDriver> driver;
 };
 
 void WindowLinksTest::init()
 {
-    platform = {};
-    window = std::make_unique<frmSorvane>(platform.services());
-    driver = std::make_unique<WindowDriver>(window.get());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    openWindow();
 }
 
 void WindowLinksTest::cleanup()
 {
-    driver.reset();
-    window.reset();
+    closeWindow();
 }
 
 void WindowLinksTest::opensEachAddressOnceAClick_data()

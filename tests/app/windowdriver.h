@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakeplatform.h"
 #include "frmsorvane.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QTextBoundaryFinder>
+
+#include <memory>
 
 // Walks a window through its pages as a user does, with the mouse.
 class WindowDriver
@@ -86,4 +89,31 @@ public:
 
 private:
     frmSorvane *m_window;
+};
+
+// The base of the window's test classes: a fresh window on scripted platform
+// services for each test function.
+class WindowTestBase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    void openWindow()
+    {
+        platform = {};
+        window = std::make_unique<frmSorvane>(platform.services());
+        driver = std::make_unique<WindowDriver>(window.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void closeWindow()
+    {
+        driver.reset();
+        window.reset();
+    }
+
+    FakePlatform platform;
+    std::unique_ptr<frmSorvane> window;
+    std::unique_ptr<WindowDriver> driver;
 };
