@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer (AddressSanitizer, UBSan,
+# leak detection) and runs each for a bounded time from its seed corpus in
+# corpus/<target>/. New corpus entries go to a temporary directory; crash
+# inputs go to <build dir>/artifacts/. Exits non-zero if any target finds a
+# crash, a leak or a broken property.
+#
+#   tests/fuzz/run.sh <build dir>
+#
+# FUZZ_SECONDS (default 25) is the time given to each target.
+set -euo pipefail
+
+[ $# -eq 1 ] || { echo "usage: tests/fuzz/run.sh <build dir>" >&2; exit 2; }
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mkdir -p "$1"
+build_dir=$(cd "$1" && pwd)
+seconds=${FUZZ_SECONDS:-25}
+
+packages=(clang libclang-rt-dev pkg-config qt6-base-dev)
+
+install_missing() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$package")
+    done
+    ((${#missing[@]})) || return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+install_missing "${packages[@]}"
+
+read -r -a qt_cflags <<<"$(pkg-config --cflags Qt6Core)"
+read -r -a qt_libs <<<"$(pkg-config --libs Qt6Core)"
+flags=(-std=c++20 -g -O1 -fPIC -Wall -Wextra -Werror
+       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       -DQT_NO_CONTEXTLESS_CONNECT "${qt_cflags[@]}")
+
+declare -A sources=(
+    [addresses]="$here/fuzz_addresses.cpp $root/links/addresses.cpp"
+    [fields]="$here/fuzz_fields.cpp $root/scoring/score.cpp"
+)
+declare -A includes=(
+    [addresses]="$root/links"
+    [fields]="$root/scoring"
+)
+targets=(addresses fields)
+
+for target in "${targets[@]}"; do
+    echo "Building fuzz_$target"
+    read -r -a target_sources <<<"${sources[$target]}"
+    clang++ "${flags[@]}" -I"${includes[$target]}" "${target_sources[@]}" "${qt_libs[@]}" \
+        -o "$build_dir/fuzz_$target"
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$build_dir/artifacts"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+passed=0
+failed=0
+for target in "${targets[@]}"; do
+    echo "Fuzzing $target for $seconds s"
+    mkdir -p "$work/$target"
+    dictionary=()
+    [ -f "$here/$target.dict" ] && dictionary=(-dict="$here/$target.dict")
+    if "$build_dir/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$build_dir/artifacts/$target-" "${dictionary[@]}" \
+        "$work/$target" "$here/corpus/$target" >"$work/$target.log" 2>&1; then
+        passed=$((passed + 1))
+        grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" || true
+    else
+        failed=$((failed + 1))
+        echo "fuzz_$target failed:"
+        tail -n 60 "$work/$target.log"
+    fi
+done
+
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
