@@ -16,6 +16,48 @@ quint16 read16(const QByteArray &data, qsizetype at)
     return static_cast<quint16>(static_cast<quint8>(data[at]) | static_cast<quint8>(data[at + 1]) << 8);
 }
 
+quint32 read32(const QByteArray &data, qsizetype at)
+{
+    return quint32(read16(data, at)) | quint32(read16(data, at + 2)) << 16;
+}
+
+// Decodes the common case, a 16-colour image with its transparency mask,
+// directly: going through an image plugin would load every image plugin Qt
+// has, which costs more at start-up than the whole window's own pictures.
+QImage decodeSixteenColours(const QByteArray &data)
+{
+    constexpr qsizetype headerSize = 40;
+    const qsizetype at = read32(data, DirectorySize + 12);
+    if (at < 0 || at + headerSize > data.size() || read32(data, at) != headerSize || read16(data, at + 14) != 4
+        || read32(data, at + 16) != 0)
+        return {};
+    const int width = int(read32(data, at + 4));
+    const int height = int(read32(data, at + 8)) / 2; // the colours and the mask, one above the other
+    if (width <= 0 || width > 256 || height <= 0 || height > 256)
+        return {};
+    const qsizetype palette = at + headerSize;
+    const qsizetype colourRow = ((width * 4 + 31) / 32) * 4;
+    const qsizetype maskRow = ((width + 31) / 32) * 4;
+    const qsizetype colours = palette + 16 * 4;
+    const qsizetype mask = colours + colourRow * height;
+    if (mask + maskRow * height > data.size())
+        return {};
+
+    QImage image(width, height, QImage::Format_ARGB32);
+    const auto byte = [&](qsizetype offset) { return static_cast<quint8>(data[offset]); };
+    for (int y = 0; y < height; ++y) {
+        const int row = height - 1 - y; // rows are stored bottom-up
+        for (int x = 0; x < width; ++x) {
+            const quint8 pair = byte(colours + row * colourRow + x / 2);
+            const int index = x % 2 == 0 ? pair >> 4 : pair & 0x0F;
+            const bool transparent = byte(mask + row * maskRow + x / 8) & (0x80 >> (x % 8));
+            const qsizetype entry = palette + index * 4;
+            image.setPixel(x, y, transparent ? 0 : qRgb(byte(entry + 2), byte(entry + 1), byte(entry)));
+        }
+    }
+    return image;
+}
+
 // A cursor file starts with a reserved zero, the type 2 and the number of
 // images, followed by one 16-byte entry per image.
 bool isCursorFile(const QByteArray &data)
@@ -37,8 +79,11 @@ QImage cursorFileImage(const QByteArray &fileData)
 {
     if (!isCursorFile(fileData))
         return {};
-    // Qt's ico image plugin reads the images of cursor files as well as of
-    // icon files, mask included; it only skips the hot spot.
+    const QImage image = decodeSixteenColours(fileData);
+    if (!image.isNull())
+        return image;
+    // Qt's ico image plugin reads the images of other cursor files, mask
+    // included; it only skips the hot spot.
     return QImage::fromData(fileData, "ICO");
 }
 

@@ -7,6 +7,7 @@
 #include "scaledbox.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,11 +45,31 @@ void substituteMissingFaces()
     Q_UNUSED(done);
 }
 
+// Resolves a missing face to its first installed substitute once, so that
+// each font built does not first ask fontconfig for fallbacks in vain.
+QString installedFace(const QString &family)
+{
+    static QHash<QString, QString> faces;
+    const auto known = faces.constFind(family);
+    if (known != faces.constEnd())
+        return *known;
+    QString face = family;
+    if (!QFontDatabase::hasFamily(family)) {
+        const QStringList substitutes = QFont::substitutes(family);
+        const auto installed = std::find_if(substitutes.begin(), substitutes.end(),
+                                            [](const QString &substitute) { return QFontDatabase::hasFamily(substitute); });
+        if (installed != substitutes.end())
+            face = *installed;
+    }
+    faces.insert(family, face);
+    return face;
+}
+
 void applyFont(QWidget *widget, const Layout::Font &font)
 {
     if (!font.family)
         return;
-    QFont f(QString::fromLatin1(font.family));
+    QFont f(installedFace(QString::fromLatin1(font.family)));
     f.setPointSizeF(font.points);
     f.setWeight(QFont::Weight(font.weight));
     widget->setFont(f);

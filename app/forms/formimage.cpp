@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
@@ -35,6 +36,15 @@ QPixmap loadPicture(const QString &name, qreal ratio)
     return pixmap;
 }
 
+bool isOneColour(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
 } // namespace
 
 FormImage::FormImage(const QString &picture, bool stretched, QWidget *parent)
@@ -56,6 +66,9 @@ void FormImage::paintEvent(QPaintEvent *)
     const QPixmap pixmap = picture();
     if (pixmap.isNull()) {
         painter.fillRect(rect(), windowGrey);
+    } else if (m_stretched && pixmap.width() * pixmap.height() <= 64 && isOneColour(pixmap.toImage())) {
+        // A swatch stretched over a whole page is a plain fill, and far cheaper drawn as one.
+        painter.fillRect(rect(), pixmap.toImage().pixelColor(0, 0));
     } else if (m_stretched) {
         painter.drawPixmap(rect(), pixmap);
     } else {

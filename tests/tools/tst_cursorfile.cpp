@@ -16,6 +16,7 @@ private slots:
     void hotSpotOfOtherData();
     void handCursorFromResource();
     void handImageLooksLikeTheGlove();
+    void handImageMatchesWhatTheImagePluginReads();
     void unreadableFilesGiveThePointingHand_data();
     void unreadableFilesGiveThePointingHand();
 };
@@ -106,6 +107,17 @@ void TestCursorFile::handImageLooksLikeTheGlove()
         for (int x = 0; x < 32; ++x)
             shaded = shaded || image.pixel(x, y) == qRgb(192, 192, 192);
     QVERIFY(shaded);
+}
+
+void TestCursorFile::handImageMatchesWhatTheImagePluginReads()
+{
+    QFile file(QStringLiteral(":/assets/hand.cur"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    const QImage decoded = Forms::cursorFileImage(data).convertToFormat(QImage::Format_ARGB32);
+    const QImage plugin = QImage::fromData(data, "ICO").convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(decoded.size(), QSize(32, 32));
+    QCOMPARE(decoded, plugin);
 }
 
 void TestCursorFile::unreadableFilesGiveThePointingHand_data()
