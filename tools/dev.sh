@@ -19,6 +19,7 @@ packages=(
 test_packages=(
     xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils libxcb1-dev
     desktop-file-utils appstream dpkg-dev file
+    clang libclang-rt-dev
 )
 
 install_missing() {
@@ -66,6 +67,8 @@ test)
         LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
         UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$build_dir-sanitize" --output-on-failure -j"$(nproc)"
+
+    tests/fuzz/run.sh "$build_dir-fuzz"
     ;;
 *)
     echo "usage: tools/dev.sh run | test" >&2
