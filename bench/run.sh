@@ -34,7 +34,7 @@ median() {
 install_missing "${packages[@]}"
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_BUILD_TESTS=OFF
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=ON
 fi
 cmake --build "$build_dir" -j"$(nproc)" --target sorvane bench_startup_sorvane bench_startup_minimal bench_startup_phases bench_tick
 

@@ -36,7 +36,7 @@ sanitize_flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-saniti
 case "${1:-}" in
 run)
     install_missing "${packages[@]}"
-    build "$build_dir" -DSORVANE_BUILD_TESTS=OFF
+    build "$build_dir" -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=OFF
     if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "Sorvane needs a display and none was found; on a machine without one, run" \
              "'QT_QPA_PLATFORM=vnc tools/dev.sh run' and connect a VNC viewer to localhost:5900." >&2
@@ -46,10 +46,10 @@ run)
     ;;
 test)
     install_missing "${packages[@]}" "${test_packages[@]}"
-    build "$build_dir" -DSORVANE_BUILD_TESTS=ON
+    build "$build_dir" -DSORVANE_BUILD_TESTS=ON -DSORVANE_BUILD_BENCH=OFF
     ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
 
-    build "$build_dir-sanitize" -DSORVANE_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
+    build "$build_dir-sanitize" -DSORVANE_BUILD_TESTS=ON -DSORVANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS="$sanitize_flags" -DCMAKE_EXE_LINKER_FLAGS="$sanitize_flags"
     ASAN_OPTIONS=detect_leaks=1 \
         LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
