@@ -31,6 +31,45 @@ bool writePng(const QString &path, const QImage &image)
     return true;
 }
 
+// The same picture as an uncompressed 32-bit Windows bitmap, stored top-down:
+// its pixel rows are exactly a QImage::Format_RGB32 image in memory, so the
+// window can show it straight from its resource without decoding it.
+QByteArray bitmapFile(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const quint32 headerSize = 14 + 40;
+    const quint32 pixelBytes = quint32(image.width()) * quint32(image.height()) * 4;
+    QByteArray bytes;
+    const auto put16 = [&bytes](quint16 value) {
+        bytes.append(char(value & 0xFF)).append(char(value >> 8));
+    };
+    const auto put32 = [&](quint32 value) {
+        put16(quint16(value & 0xFFFF));
+        put16(quint16(value >> 16));
+    };
+    bytes.append("BM");
+    put32(headerSize + pixelBytes);
+    put32(0);
+    put32(headerSize);
+    put32(40);
+    put32(quint32(image.width()));
+    put32(quint32(-image.height())); // a negative height: the first row is the top one
+    put16(1);
+    put16(32);
+    put32(0); // uncompressed
+    put32(pixelBytes);
+    put32(3780); // 96 dots per inch
+    put32(3780);
+    put32(0);
+    put32(0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            put32(row[x] | 0xFF000000u);
+    }
+    return bytes;
+}
+
 using Drawing = QImage (*)(int scale);
 
 struct Picture
@@ -63,7 +102,9 @@ int main(int argc, char **argv)
     bool ok = true;
     for (const Picture &picture : Pictures) {
         const QString name = QString::fromLatin1(picture.name);
-        ok = writePng(out.filePath(name + QStringLiteral(".png")), picture.draw(1)) && ok;
+        const QImage single = picture.draw(1);
+        ok = writePng(out.filePath(name + QStringLiteral(".png")), single) && ok;
+        ok = writeFile(out.filePath(name + QStringLiteral(".bmp")), bitmapFile(single)) && ok;
         ok = writePng(out.filePath(name + QStringLiteral("@2x.png")), picture.draw(2)) && ok;
     }
 

@@ -1,11 +1,11 @@
 #include "formimage.h"
 
 #include <QColor>
-#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QResource>
 
 namespace Forms {
 
@@ -13,36 +13,61 @@ namespace {
 
 const QColor windowGrey(224, 224, 224);
 
-// Several images share one picture; decode each file once. At a device pixel
-// ratio above 1 the picture drawn at twice the size is used where it exists.
+// A 32-bit top-down bitmap held uncompressed in the resources is an RGB32
+// image already; it is wrapped where it lies instead of being decoded.
+QImage rawBitmap(const QString &path)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression || resource.size() < 54)
+        return {};
+    const auto *data = resource.data();
+    const auto read32 = [data](int at) {
+        return quint32(quint8(data[at])) | quint32(quint8(data[at + 1])) << 8 | quint32(quint8(data[at + 2])) << 16
+            | quint32(quint8(data[at + 3])) << 24;
+    };
+    const auto read16 = [data](int at) { return quint16(quint8(data[at]) | quint8(data[at + 1]) << 8); };
+    const quint32 offset = read32(10);
+    const int width = int(read32(18));
+    const int height = -int(read32(22));
+    if (data[0] != 'B' || data[1] != 'M' || read16(28) != 32 || read32(30) != 0 || width <= 0 || height <= 0
+        || offset + qint64(width) * height * 4 > resource.size())
+        return {};
+    return QImage(reinterpret_cast<const uchar *>(data + offset), width, height, width * 4, QImage::Format_RGB32);
+}
+
+// Several images share one picture; each is read once. At a device pixel
+// ratio above 1 the picture drawn at twice the size is used where it exists;
+// otherwise its uncompressed bitmap, and the PNG where there is none.
 QPixmap loadPicture(const QString &name, qreal ratio)
 {
-    const bool sharp = ratio > 1.0;
     const QString base = QStringLiteral(":/assets/") + name;
-    QString path = base;
-    if (sharp) {
-        QString doubled = base;
-        doubled.insert(doubled.lastIndexOf(u'.'), QStringLiteral("@2x"));
-        if (QFile::exists(doubled))
-            path = doubled;
-    }
+    const qsizetype dot = base.lastIndexOf(u'.');
+    const QString path = ratio > 1.0 ? base.left(dot) + QStringLiteral("@2x") + base.mid(dot) : base;
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap;
-    if (!pixmap.load(path))
+    if (ratio > 1.0 && pixmap.load(path)) {
+        pixmap.setDevicePixelRatio(2.0);
+    } else if (const QImage raw = rawBitmap(base.left(dot) + QStringLiteral(".bmp")); !raw.isNull()) {
+        pixmap = QPixmap::fromImage(raw);
+    } else if (!pixmap.load(base)) {
         return {};
-    pixmap.setDevicePixelRatio(path == base ? 1.0 : 2.0);
+    }
     QPixmapCache::insert(path, pixmap);
     return pixmap;
 }
 
-bool isOneColour(const QImage &image)
+// The colour of a small picture that holds one colour alone, else invalid.
+QColor oneColour(const QPixmap &pixmap)
 {
+    if (pixmap.width() * pixmap.height() > 64)
+        return {};
+    const QImage image = pixmap.toImage();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) != image.pixel(0, 0))
-                return false;
-    return true;
+                return {};
+    return image.pixelColor(0, 0);
 }
 
 } // namespace
@@ -66,9 +91,9 @@ void FormImage::paintEvent(QPaintEvent *)
     const QPixmap pixmap = picture();
     if (pixmap.isNull()) {
         painter.fillRect(rect(), windowGrey);
-    } else if (m_stretched && pixmap.width() * pixmap.height() <= 64 && isOneColour(pixmap.toImage())) {
+    } else if (const QColor fill = m_stretched ? oneColour(pixmap) : QColor(); fill.isValid()) {
         // A swatch stretched over a whole page is a plain fill, and far cheaper drawn as one.
-        painter.fillRect(rect(), pixmap.toImage().pixelColor(0, 0));
+        painter.fillRect(rect(), fill);
     } else if (m_stretched) {
         painter.drawPixmap(rect(), pixmap);
     } else {

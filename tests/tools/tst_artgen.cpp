@@ -28,8 +28,10 @@ private:
 QSet<QString> TestArtgen::artworkFiles(const QString &root)
 {
     QSet<QString> files;
-    QDirIterator it(root, {QStringLiteral("*.png"), QStringLiteral("*.cur"), QStringLiteral("*.ico")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(root,
+                    {QStringLiteral("*.png"), QStringLiteral("*.bmp"), QStringLiteral("*.cur"),
+                     QStringLiteral("*.ico")},
+                    QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files.insert(QDir(root).relativeFilePath(it.next()));
     return files;
@@ -52,7 +54,8 @@ void TestArtgen::writesTheCommittedFile_data()
     for (const char *name :
          {"swatch.png", "swatch@2x.png", "panel-top.png", "panel-top@2x.png", "panel-middle.png",
           "panel-middle@2x.png", "panel-bottom.png", "panel-bottom@2x.png", "gears.png", "gears@2x.png", "logo.png",
-          "logo@2x.png", "hand.cur", "sorvane.ico", "icons/sorvane-16.png", "icons/sorvane-32.png",
+          "logo@2x.png", "swatch.bmp", "panel-top.bmp", "panel-middle.bmp", "panel-bottom.bmp", "gears.bmp",
+          "logo.bmp", "hand.cur", "sorvane.ico", "icons/sorvane-16.png", "icons/sorvane-32.png",
           "icons/sorvane-48.png"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
