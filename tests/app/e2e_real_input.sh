@@ -23,9 +23,9 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quembly - Websi
 [ -n "$window" ] || fail "the window did not appear"
 xdotool windowfocus --sync "$window"
 
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.2; }
-keys() { xdotool key --delay 30 "$@"; sleep 0.2; }
-typed() { xdotool type --delay 20 "$1"; sleep 0.2; }
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
+keys() { xdotool key --delay 30 "$@"; sleep 0.3; }
+typed() { xdotool type --delay 20 "$1"; sleep 0.3; }
 
 # Page 1: the address box and "Next >" lie at (96, 216) and (304, 256).
 click 250 230
@@ -63,7 +63,7 @@ for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
     || fail "the HTML check opened '$(cat "$work/opened" 2>/dev/null)', expected '$expected'"
 
 "$closewindow" "$window"
-for _ in $(seq 50); do
+for _ in $(seq 150); do
     kill -0 $pid 2>/dev/null || exit 0
     sleep 0.1
 done

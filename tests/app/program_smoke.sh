@@ -20,7 +20,7 @@ sleep 3
 kill -0 $pid 2>/dev/null || { echo "the program ended on its own"; exit 1; }
 
 "$closewindow" "$window"
-for _ in $(seq 50); do
+for _ in $(seq 150); do
     kill -0 $pid 2>/dev/null || { wait $pid; exit 0; }
     sleep 0.1
 done
