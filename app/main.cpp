@@ -1,3 +1,4 @@
+#include "applicationidentity.h"
 #include "frmsorvane.h"
 
 #include <QApplication>
@@ -5,10 +6,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sorvane"));
-    QApplication::setOrganizationName(QStringLiteral("Quembly"));
-    QApplication::setApplicationVersion(QStringLiteral("1.00"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.quembly.Sorvane"));
+    setApplicationIdentity();
 
     frmSorvane window;
     window.show();

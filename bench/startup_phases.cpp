@@ -1,3 +1,4 @@
+#include "applicationidentity.h"
 #include "cursorfile.h"
 #include "frmsorvane.h"
 #include "sorvaneassets.h"
@@ -96,10 +97,7 @@ int main(int argc, char *argv[])
 {
     sinceMain.start();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sorvane"));
-    QApplication::setOrganizationName(QStringLiteral("Quembly"));
-    QApplication::setApplicationVersion(QStringLiteral("1.00"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.quembly.Sorvane"));
+    setApplicationIdentity();
     mark("application created");
 
     const bool minimal = argc > 1 && std::strcmp(argv[1], "--minimal") == 0;

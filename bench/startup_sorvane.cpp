@@ -1,3 +1,4 @@
+#include "applicationidentity.h"
 #include "firstframe.h"
 #include "frmsorvane.h"
 
@@ -8,10 +9,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sorvane"));
-    QApplication::setOrganizationName(QStringLiteral("Quembly"));
-    QApplication::setApplicationVersion(QStringLiteral("1.00"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.quembly.Sorvane"));
+    setApplicationIdentity();
 
     frmSorvane window;
     FirstFrameExit exitAfterFirstFrame(&window);
