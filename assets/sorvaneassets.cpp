@@ -1,13 +1,48 @@
 #include "sorvaneassets.h"
 
+#include <QImage>
+#include <QPixmapCache>
+#include <QResource>
+
 namespace Assets {
 
 namespace {
 
+QString withSuffix(const QString &path, const QString &suffix, const QString &extension)
+{
+    return path.left(path.lastIndexOf(u'.')) + suffix + extension;
+}
+
 QString doubleSizePath(const QString &path)
 {
-    QString twice = path;
-    return twice.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+    return withSuffix(path, QStringLiteral("@2x"), QStringLiteral(".png"));
+}
+
+QString bitmapPath(const QString &path)
+{
+    return withSuffix(path, QString(), QStringLiteral(".bmp"));
+}
+
+// A 32-bit top-down bitmap held uncompressed in the resources is an RGB32
+// image already; it is wrapped where it lies instead of being decoded.
+QImage rawBitmap(const QString &path)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression || resource.size() < 54)
+        return {};
+    const auto *data = resource.data();
+    const auto read32 = [data](int at) {
+        return quint32(quint8(data[at])) | quint32(quint8(data[at + 1])) << 8 | quint32(quint8(data[at + 2])) << 16
+            | quint32(quint8(data[at + 3])) << 24;
+    };
+    const auto read16 = [data](int at) { return quint16(quint8(data[at]) | quint8(data[at + 1]) << 8); };
+    const quint32 offset = read32(10);
+    const int width = int(read32(18));
+    const int height = -int(read32(22));
+    if (data[0] != 'B' || data[1] != 'M' || read16(28) != 32 || read32(30) != 0 || width <= 0 || height <= 0
+        || offset + qint64(width) * height * 4 > resource.size())
+        return {};
+    return QImage(reinterpret_cast<const uchar *>(data + offset), width, height, width * 4, QImage::Format_RGB32);
 }
 
 } // namespace
@@ -17,7 +52,7 @@ QStringList embeddedFiles()
     QStringList files;
     for (const char *picture : {Swatch, PanelTop, PanelMiddle, PanelBottom, Gears, Logo}) {
         const QString path = QString::fromLatin1(picture);
-        files << path << doubleSizePath(path);
+        files << path << doubleSizePath(path) << bitmapPath(path);
     }
     files << QString::fromLatin1(HandCursor);
     return files;
@@ -25,14 +60,20 @@ QStringList embeddedFiles()
 
 QPixmap pixmap(const QString &path, qreal devicePixelRatio)
 {
-    if (devicePixelRatio > 1) {
-        QPixmap twice(doubleSizePath(path));
-        if (!twice.isNull()) {
-            twice.setDevicePixelRatio(2);
-            return twice;
-        }
+    const bool sharp = devicePixelRatio > 1;
+    const QString key = sharp ? doubleSizePath(path) : path;
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    if (sharp && pixmap.load(key)) {
+        pixmap.setDevicePixelRatio(2);
+    } else if (const QImage raw = rawBitmap(bitmapPath(path)); !raw.isNull()) {
+        pixmap = QPixmap::fromImage(raw);
+    } else if (!pixmap.load(path)) {
+        return {};
     }
-    return QPixmap(path);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 } // namespace Assets

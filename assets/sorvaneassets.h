@@ -17,13 +17,15 @@ inline constexpr char Gears[] = ":/assets/gears.png";
 inline constexpr char Logo[] = ":/assets/logo.png";
 inline constexpr char HandCursor[] = ":/assets/hand.cur";
 
-// Every embedded file, the @2x drawings included.
+// Every embedded file, the @2x drawings and the uncompressed bitmaps included.
 QStringList embeddedFiles();
 
 // The picture at path (one of the PNG paths above) for a screen of the given
 // device pixel ratio: above 1 its @2x drawing, with a device pixel ratio of
-// 2 so that it lays out at the picture's own size; otherwise the picture.
-// QPixmap does not pick the @2x file by itself (QIcon does).
+// 2 so that it lays out at the picture's own size; otherwise the picture,
+// shown from its uncompressed bitmap where there is one, so nothing is
+// decoded at start-up. Each is read once. QPixmap does not pick the @2x file
+// by itself (QIcon does).
 QPixmap pixmap(const QString &path, qreal devicePixelRatio);
 
 } // namespace Assets

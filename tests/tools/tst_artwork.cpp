@@ -377,7 +377,7 @@ void TestArtwork::resourcesAreEmbedded_data()
 {
     QTest::addColumn<QString>("path");
     const QStringList files = Assets::embeddedFiles();
-    QCOMPARE(files.size(), 13);
+    QCOMPARE(files.size(), 19);
     for (const QString &path : files)
         QTest::newRow(qPrintable(path)) << path;
 }
