@@ -1,7 +1,7 @@
 #include "controltable.h"
-#include "fakeplatform.h"
 #include "frmsorvane.h"
 #include "scaledbox.h"
+#include "windowdriver.h"
 
 #include <QAccessible>
 #include <QFontInfo>
@@ -12,9 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
 
-class WindowTest : public QObject
+class WindowTest : public WindowTestBase
 {
     Q_OBJECT
 
@@ -44,40 +43,27 @@ private Q_SLOTS:
     void keepsTheTimerOffAtItsInterval();
 
 private:
-    QWidget *widget(const char *name) const { return window->findChild<QWidget *>(QString::fromLatin1(name)); }
+    QWidget *widget(const char *name) const { return driver->widget(name); }
     void goToPage(int page);
     QStringList tabCycle(const char *first, int presses, bool forward = true);
 
-    FakePlatform platform;
-    std::unique_ptr<frmSorvane> window;
 };
 
 void WindowTest::init()
 {
-    platform = {};
-    window = std::make_unique<frmSorvane>(platform.services());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    openWindow();
 }
 
 void WindowTest::cleanup()
 {
-    window.reset();
+    closeWindow();
 }
 
 void WindowTest::goToPage(int page)
 {
-    if (page >= 2) {
-        static_cast<QLineEdit *>(widget("txtDomain"))->setText(QStringLiteral("http://www.example.com/"));
-        window->cmdNext1_Click();
-    }
-    if (page >= 3)
-        window->cmdNext2_Click();
-    if (page >= 4)
-        window->cmdNext3_Click();
-    if (page >= 5)
-        window->cmdNext4_Click();
-    if (page >= 6)
+    if (page > 1)
+        driver->goToPage(qMin(page, 5));
+    if (page == 6)
         widget("fra6")->setVisible(true);
     QCoreApplication::processEvents();
 }
