@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QTimer>
 
-
 class WindowTest : public WindowTestBase
 {
     Q_OBJECT
