@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTimer>
 #include <QWidget>
 
@@ -109,6 +110,14 @@ QWidget *createWidget(const Layout::Control &control, QWidget *parent)
         if (further.opaqueHighlight) {
             label->setBackgroundRole(QPalette::Highlight);
             label->setAutoFillBackground(true);
+        }
+        if (further.transparent) {
+            // The grey artwork behind these labels is the same under every
+            // colour scheme, so their text must not take a dark scheme's
+            // light text colour.
+            QPalette palette;
+            palette.setColor(QPalette::WindowText, Qt::black);
+            label->setPalette(palette);
         }
         return label;
     }

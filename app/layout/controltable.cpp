@@ -28,7 +28,7 @@ constexpr std::array table{
     Control{1, "cmdSupport", B, W, 4560, 520, 1935, 975, "Need support? Click here", container, 34, yes, {}},
     Control{2, "fra6", F, W, 1320, 2760, 5055, 2175, "", container, 29, no, {}},
     Control{3, "cmdContact", B, "fra6", 3240, 1440, 1695, 495, "Contact us", container, 30, yes, {}},
-    Control{4, "lblScore", L, "fra6", 960, 1440, 2055, 495, "Score: 0", bold, 32, yes, transparent},
+    Control{4, "lblScore", L, "fra6", 120, 1440, 3000, 735, "Score: 0", bold, 32, yes, transparent},
     Control{5, "lblFinal", L, "fra6", 120, 120, 4815, 1335, "", small, 31, yes, transparent},
     Control{6, "Image11", I, "fra6", 0, 0, 7920, 8865, "", container, noTab, yes, pageBackground},
     Control{7, "fra5", F, W, 1320, 2760, 5055, 2175, "", container, 24, no, {}},
