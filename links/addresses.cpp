@@ -55,7 +55,7 @@ QString cssValidationAddress(const QString &strDomain)
 
 QString pageRankAddress(const QString &strDomain)
 {
-    // QString::replace makes one left-to-right pass over non-overlapping,
+    // QString::replace scans once from the left over non-overlapping,
     // case-sensitive matches and never rescans text joined by a removal.
     QString target = strDomain;
     target.replace(QLatin1StringView("http://"), QString(), Qt::CaseSensitive);

@@ -10,11 +10,11 @@ inline constexpr float completionThreshold = 101.0f;
 // Complete only once the bar is strictly wider than the threshold.
 bool isComplete(float width);
 
-// Grows the bar by `step`, added in double precision and narrowed back to single.
+// The new width after a step: the sum is formed as a double, then stored as a float.
 float grow(float width, double step);
 
-// floor(fraction * upper) + lower, in double precision: `upper` is the number of
-// possible results, so with fraction in [0, 1) the result runs lower..lower+upper-1.
+// floor(fraction * upper) + lower, in double precision. For a fraction in
+// [0, 1) that yields `upper` distinct values, lower up to lower + upper - 1.
 double randomInRange(double fraction, qint32 lower, qint32 upper);
 
 // A fraction in [0, 1) from a generator re-seeded from a high-resolution clock on

@@ -12,7 +12,7 @@ namespace {
 constexpr int PanelWidth = 445;
 
 // The rounded outline seen from its upper edge down: the outer edge runs
-// along row 9 and columns 10 and 434, the corners have an outer radius of 24
+// along row 9 and columns 10 and 434, each corner is a quarter circle of radius 24 outside
 // and the stroke is 5 wide, so the inner edge has a radius of 19. Below the
 // corners (from row 33 on) the sides run straight down for ever.
 bool inOutlineFromTop(double x, double y)
@@ -198,7 +198,7 @@ QImage logo(int scale)
 {
     QImage image = canvas(300, 182, scale, Grey);
 
-    // A faint light band beneath the drawing, brightening downwards; its last
+    // Under the drawing a pale strip brightening downwards; its last
     // two rows lie under the panel top in the window. Its edges fall on whole
     // pixels, so each pixel row takes one level.
     for (int py = 158 * scale; py < 170 * scale; ++py) {

@@ -5,7 +5,7 @@
 namespace Art {
 
 // The pointing hand of the cursor over the logo, 32 x 32 in 16 colours; the
-// tip of the index finger is at HandHotSpotX, HandHotSpotY.
+// pointing fingertip sits at HandHotSpotX, HandHotSpotY.
 inline constexpr int HandHotSpotX = 12;
 inline constexpr int HandHotSpotY = 1;
 IndexedImage hand();

@@ -138,8 +138,10 @@ QWidget *createWidget(const Layout::Control &control, QWidget *parent)
     return nullptr;
 }
 
-// Within a container every button, text box, frame and picture box lies above
-// every label and image; otherwise earlier rows lie above later ones.
+// Orders the children of one container: the windowed kinds (buttons, text
+// boxes, frames, picture boxes) go on top of the windowless ones (labels and
+// images), and inside each of the two groups the table order decides, its
+// first row ending up topmost.
 void stack(const QList<std::pair<QWidget *, Layout::Kind>> &children)
 {
     QList<QWidget *> topFirst;

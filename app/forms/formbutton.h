@@ -4,8 +4,9 @@
 
 namespace Forms {
 
-// A push button whose caption is centred and broken into lines within the
-// button. The caption stays the button's text, so screen readers read it.
+// A QPushButton that wraps a long caption onto several centred lines instead
+// of eliding it. The caption is still the button's text(), so screen readers
+// announce it unchanged.
 // Space presses a focused button, and so does Enter, as on Windows; no button
 // is ever a default button.
 class FormButton : public QPushButton

@@ -21,7 +21,7 @@ enum class Scaling { None, Stretched, NaturalSize };
 
 // The settings that only some kinds of control have.
 struct Further {
-    bool transparent = false;     // a label that paints no background of its own
+    bool transparent = false;     // a label drawn straight onto whatever lies behind it
     bool opaqueHighlight = false; // a label filled with the palette's highlight colour
     bool centred = false;         // a label whose text is centred in its width
     const char *picture = nullptr; // the file an image shows, under :/assets/
@@ -35,8 +35,8 @@ struct Further {
 
 inline constexpr int noTab = -1;
 
-// One control. Positions and sizes are in twips, measured from the top-left
-// corner of the container's inner area.
+// One control. Its place and size are in twips (15 to a pixel at 96 dpi),
+// relative to the inside of whatever holds it.
 struct Control {
     int row;
     const char *name;
@@ -61,8 +61,9 @@ inline constexpr int twipsPerPixel = 15;
 
 const Window &window();
 
-// Every control of the window, depth-first: a container is followed at once by
-// its controls. Within a container an earlier row lies above a later one.
+// The whole table, in tree order: each frame or picture box comes right before
+// the rows it holds. Row order also sets the stacking among siblings, the
+// first of them drawn on top.
 std::span<const Control> controls();
 
 } // namespace Layout

@@ -78,8 +78,8 @@ bool matchesAt(const QString &text, qsizetype at, const char *needle)
     return true;
 }
 
-// One left-to-right pass that drops every non-overlapping occurrence of
-// needle; text that only comes together after a removal is not looked at again.
+// Scans once from the left, dropping each match of needle and resuming after
+// it; a match formed by the pieces on either side of a dropped one survives.
 QString removeEveryOnce(const QString &text, const char *needle)
 {
     const qsizetype length = qsizetype(std::strlen(needle));

@@ -222,7 +222,7 @@ void TestArtwork::panelOutlineIsOnlyBlackOnGrey()
     const QImage image = picture(file);
     const int scale = image.width() / 445;
     // Only shades between the grey and black, and nothing outside columns
-    // 10 to 434 where the outline's outer edge runs.
+    // 10 to 434, the outline's full width.
     const QString bad = firstPixel(image, [scale](int x, int, QRgb c) {
         const bool neutral = qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) <= 224;
         const bool beside = x < 10 * scale || x >= 435 * scale;
