@@ -1,10 +1,14 @@
 #include "applicationidentity.h"
+#include "commandline.h"
 #include "frmsorvane.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> status = CommandLine::handle(argc, argv))
+        return *status;
+
     QApplication app(argc, argv);
     setApplicationIdentity();
 
