@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QPixmap>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Forms {
 
 namespace {
@@ -87,7 +90,17 @@ QImage cursorFileImage(const QByteArray &fileData)
     return QImage::fromData(fileData, "ICO");
 }
 
-QCursor cursorFromFile(const QString &path)
+qreal cursorScale(qreal devicePixelRatio, const QByteArray &xcursorSize)
+{
+    bool ok = false;
+    const int size = xcursorSize.trimmed().toInt(&ok);
+    const qreal sizeFactor = ok && size > 0 && size <= 512 ? size / qreal(standardCursorSize) : 1.0;
+    // A desktop at 200 % usually asks for bigger cursors as well; the two
+    // describe one wish, so the larger wins instead of multiplying.
+    return std::max({qreal(1), devicePixelRatio, sizeFactor});
+}
+
+QCursor cursorFromFile(const QString &path, qreal scale)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -97,7 +110,14 @@ QCursor cursorFromFile(const QString &path)
     if (image.isNull())
         return QCursor(Qt::PointingHandCursor);
     const QPoint hotSpot = cursorFileHotSpot(data);
-    return QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
+    if (qFuzzyCompare(scale, qreal(1)))
+        return QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
+    // X takes the cursor's pixels and hot spot as they are, whatever the
+    // pixmap's device pixel ratio, so both are given in screen pixels.
+    const QSize size(int(std::lround(image.width() * scale)), int(std::lround(image.height() * scale)));
+    const QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return QCursor(QPixmap::fromImage(scaled), int(std::lround(hotSpot.x() * scale)),
+                   int(std::lround(hotSpot.y() * scale)));
 }
 
 } // namespace Forms

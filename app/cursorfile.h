@@ -18,8 +18,15 @@ QPoint cursorFileHotSpot(const QByteArray &fileData);
 // fileData is not a cursor file or its image cannot be decoded.
 QImage cursorFileImage(const QByteArray &fileData);
 
+// How much larger than its file a cursor is drawn: the screen's device pixel
+// ratio, or the desktop's cursor size (XCURSOR_SIZE) against the usual 24,
+// whichever is larger, and never below 1.
+inline constexpr int standardCursorSize = 24;
+qreal cursorScale(qreal devicePixelRatio, const QByteArray &xcursorSize);
+
 // The cursor held in the .cur file at path (a resource path works too), with
-// its own hot spot; the platform's pointing hand when the file cannot be read.
-QCursor cursorFromFile(const QString &path);
+// its own hot spot, drawn `scale` times its size, smoothly, with the hot spot
+// moved along; the platform's pointing hand when the file cannot be read.
+QCursor cursorFromFile(const QString &path, qreal scale = 1);
 
 } // namespace Forms

@@ -129,7 +129,8 @@ QWidget *createWidget(const Layout::Control &control, QWidget *parent)
         auto *image = new FormImage(QString::fromUtf8(further.picture),
                                     further.scaling == Layout::Scaling::Stretched, parent);
         if (further.handCursor)
-            image->setCursor(cursorFromFile(QStringLiteral(":/assets/hand.cur")));
+            image->setCursor(cursorFromFile(QStringLiteral(":/assets/hand.cur"),
+                                            cursorScale(parent->devicePixelRatioF(), qgetenv("XCURSOR_SIZE"))));
         return image;
     }
     case Kind::Timer:

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace Forms {
 
 namespace {
@@ -45,6 +47,12 @@ QPixmap FormImage::picture() const
 void FormImage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // At 125 % or 150 % every picture is resampled; nearest-pixel sampling
+    // would leave stair steps along the curves. At whole ratios the pixels
+    // map one to one and smoothing would change nothing but the speed.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != std::floor(ratio))
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPixmap pixmap = picture();
     if (pixmap.isNull()) {
         painter.fillRect(rect(), windowGrey);
