@@ -196,11 +196,13 @@ void frmSorvane::Timer1_Timer()
 
 void frmSorvane::openAddress(const QString &address)
 {
-    if (!m_services.openInBrowser(address)) {
-        m_services.messageBox(this, QStringLiteral("Your web browser could not be opened. "
-                                                   "Please open this address yourself:\n")
-                                        + address);
-    }
+    m_services.openInBrowser(address, this, [this, address](bool opened) {
+        if (!opened) {
+            m_services.messageBox(this, QStringLiteral("Your web browser could not be opened. "
+                                                       "Please open this address yourself:\n")
+                                            + address);
+        }
+    });
 }
 
 void frmSorvane::cmdHTMLValidate_Click()
