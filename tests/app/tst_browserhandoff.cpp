@@ -149,8 +149,12 @@ void BrowserHandoffTest::tellsWhereToGoOnlyWhenTheOpenerFails()
 
     const qint64 pid = standInPid();
     QVERIFY(pid > 0);
-    if (keepsRunning)
+    if (keepsRunning) {
         QVERIFY2(::kill(pid_t(pid), 0) == 0, "the opener was stopped");
+        ::kill(pid_t(pid), SIGKILL);
+    }
+    // Once the opener has ended it is reaped: a zombie would still answer.
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, answerTimeoutMs);
 }
 
 QTEST_MAIN(BrowserHandoffTest)
