@@ -16,8 +16,9 @@ using OpenOutcome = std::function<void(bool opened)>;
 
 // Hands an address to the user's browser without waiting for it. `done` is
 // called later from the event loop, never from inside this call, on the
-// thread of `context`, and not at all once `context` is gone. Addresses that
-// fail isExactWebAddress are refused and reported as not opened.
+// thread of `context` (which must not be null), and not at all once
+// `context` is gone. Addresses that fail isExactWebAddress are refused and
+// reported as not opened.
 //
 // On a Linux desktop the desktop's opener, xdg-open, is started directly so
 // that its exit status can be read: a non-zero status, or an opener that
