@@ -19,6 +19,7 @@
 namespace {
 
 constexpr qsizetype minimumAddressLength = 13;
+constexpr qsizetype maximumAddressLength = 2048;
 
 // Characters as a person counts them: an accented letter or an emoji is one,
 // however many code points it is made of.
@@ -103,8 +104,18 @@ void frmSorvane::Form_Load()
 
 void frmSorvane::cmdNext1_Click()
 {
-    if (characterCount(txtDomain->text()) < minimumAddressLength) {
+    const qsizetype length = characterCount(txtDomain->text());
+    if (length < minimumAddressLength) {
         m_services.messageBox(this, QStringLiteral("Please enter a valid domain name including http://"));
+        return;
+    }
+    // Beyond this the service addresses grow too long for browsers and the
+    // desktop's opener to take, and a refusal could only come much later.
+    if (length > maximumAddressLength) {
+        m_services.messageBox(this, QStringLiteral("This address is %1 characters long; the longest that can be "
+                                                   "checked is %2 characters. Please shorten it.")
+                                        .arg(length)
+                                        .arg(maximumAddressLength));
         return;
     }
     // The address travels as a query value, so everything but the unreserved
@@ -196,11 +207,13 @@ void frmSorvane::Timer1_Timer()
 
 void frmSorvane::openAddress(const QString &address)
 {
-    if (!m_services.openInBrowser(address)) {
-        m_services.messageBox(this, QStringLiteral("Your web browser could not be opened. "
-                                                   "Please open this address yourself:\n")
-                                        + address);
-    }
+    m_services.openInBrowser(address, this, [this, address](bool opened) {
+        if (!opened) {
+            m_services.messageBox(this, QStringLiteral("Your web browser could not be opened. "
+                                                       "Please open this address yourself:\n")
+                                            + address);
+        }
+    });
 }
 
 void frmSorvane::cmdHTMLValidate_Click()

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QObject;
 class QString;
 class QWidget;
 
@@ -14,8 +15,11 @@ struct PlatformServices {
     std::function<void(QWidget *owner, const QString &text)> messageBox;
     // A fraction in [0, 1).
     std::function<double()> randomFraction;
-    // Hands an address to the desktop's browser; false when none could be started.
-    std::function<bool(const QString &address)> openInBrowser;
+    // Hands an address to the desktop's browser and returns at once. Later,
+    // from the event loop, `done` learns whether the address reached a
+    // browser; it is not called once `context` has been destroyed.
+    std::function<void(const QString &address, QObject *context, std::function<void(bool opened)> done)>
+        openInBrowser;
 
     static PlatformServices desktop();
 };

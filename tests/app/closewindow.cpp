@@ -39,7 +39,18 @@ int main(int argc, char *argv[])
     message.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
+    // Wait for the answer to one request sent after the message, as XSync
+    // does: the server handles requests in order, so once it answers, it has
+    // delivered the message. Disconnecting straight after a flush lets a busy
+    // server drop it.
+    xcb_get_input_focus_reply_t *focus =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool delivered = focus != nullptr;
+    std::free(focus);
     xcb_disconnect(connection);
+    if (!delivered) {
+        std::fprintf(stderr, "closewindow: the X server did not answer\n");
+        return 1;
+    }
     return 0;
 }

@@ -4,15 +4,20 @@
 
 #include <QEventLoop>
 #include <QList>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 // Scripted stand-ins for the platform: message boxes are recorded (and can be
 // held open for a while, running an event loop as a real modal box does),
-// random fractions come from a script, and addresses "opened" are recorded.
+// random fractions come from a script, and addresses "opened" are recorded;
+// whether the browser starts is scripted too.
 struct FakePlatform {
     QStringList messages;
     QStringList opened;
@@ -39,9 +44,12 @@ struct FakePlatform {
                 ++fractionsUsed;
                 return fraction;
             },
-            [this](const QString &address) {
+            // Answers from the event loop, as the real opener does.
+            [this](const QString &address, QObject *context, std::function<void(bool)> done) {
                 opened.append(address);
-                return browserStarts;
+                QMetaObject::invokeMethod(
+                    context, [done = std::move(done), starts = browserStarts] { done(starts); },
+                    Qt::QueuedConnection);
             },
         };
     }

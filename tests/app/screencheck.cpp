@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -37,7 +38,7 @@ int main(int argc, char *argv[])
 
     // A window of the same program, never shown, draws the reference.
     frmSorvane reference(PlatformServices{[](QWidget *, const QString &) {}, [] { return 0.0; },
-                                          [](const QString &) { return true; }});
+                                          [](const QString &, QObject *, std::function<void(bool)>) {}});
     auto *page = reference.findChild<QWidget *>(QStringLiteral("fra6"));
     const QRect area = reference.findChild<QLabel *>(QStringLiteral("lblScore"))->geometry().translated(page->pos());
 

@@ -16,6 +16,8 @@ class MessageBoxTest : public QObject
 
 private Q_SLOTS:
     void showsTheTextWithOkAloneAndReturnsWhenClosed();
+    void showsAVeryLongTextWithItsMiddleLeftOut_data();
+    void showsAVeryLongTextWithItsMiddleLeftOut();
 };
 
 void MessageBoxTest::showsTheTextWithOkAloneAndReturnsWhenClosed()
@@ -60,6 +62,62 @@ void MessageBoxTest::showsTheTextWithOkAloneAndReturnsWhenClosed()
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QVERIFY(seen.flags & Qt::TextSelectableByMouse);
     QVERIFY(seen.modal);
+}
+
+void MessageBoxTest::showsAVeryLongTextWithItsMiddleLeftOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shortened");
+
+    const QString head = QStringLiteral("Your web browser could not be opened. Please open this address yourself:\n");
+    QTest::newRow("4096 characters, shown whole") << head + QString(4096 - head.size(), u'a') << false;
+    QTest::newRow("a megabyte") << head + QString(1 << 20, u'a') + QStringLiteral("END") << true;
+    // Emoji are surrogate pairs, and no cut may fall between the halves.
+    QString emoji;
+    for (int i = 0; i < 3000; ++i)
+        emoji += QStringLiteral("\U0001F600");
+    QTest::newRow("emoji throughout") << head + emoji + QStringLiteral("END") << true;
+    QTest::newRow("emoji after odd start") << head + u'a' + emoji + QStringLiteral("END") << true;
+}
+
+void MessageBoxTest::showsAVeryLongTextWithItsMiddleLeftOut()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, shortened);
+    QWidget owner;
+    owner.show();
+
+    QString shown;
+    bool found = false;
+    QTimer probe;
+    probe.setInterval(20);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        found = true;
+        shown = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    probe.start();
+    PlatformServices::desktop().messageBox(&owner, text);
+    probe.stop();
+
+    QVERIFY(found);
+    if (!shortened) {
+        QCOMPARE(shown, text);
+        return;
+    }
+    QVERIFY2(shown.size() <= 4096, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.size() >= 4000);
+    QVERIFY(shown.contains(QStringLiteral(" \u2026 ")));
+    const QString before = shown.section(QStringLiteral(" \u2026 "), 0, 0);
+    const QString after = shown.section(QStringLiteral(" \u2026 "), 1);
+    QVERIFY(text.startsWith(before));
+    QVERIFY(text.endsWith(after));
+    QVERIFY(after.endsWith(QStringLiteral("END")));
+    QVERIFY(!before.isEmpty() && !before.back().isHighSurrogate());
+    QVERIFY(!after.isEmpty() && !after.front().isLowSurrogate());
 }
 
 QTEST_MAIN(MessageBoxTest)

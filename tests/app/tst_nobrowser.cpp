@@ -40,7 +40,7 @@ void NoBrowserTest::showsTheAddressToOpenAndStaysOnThePage()
 
     driver.goToPage(2);
     driver.click("cmdHTMLValidate");
-    QCOMPARE(platform.messages,
+    QTRY_COMPARE(platform.messages,
              QStringList{"Your web browser could not be opened. Please open this address yourself:\n"
                          "http://validator.w3.org/check?uri=http%3A%2F%2Fwww.example.com%2F"});
     QCOMPARE(driver.pagesOnShow(), QStringList{"fra2"});

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void acceptsAnAddressOfThirteenCharactersOrMore();
     void rejectsAShortAddressAndChangesNothing();
     void acceptsTheAddressOnceItIsLongEnough();
+    void refusesAnAddressOfMoreThan2048Characters_data();
+    void refusesAnAddressOfMoreThan2048Characters();
     void ignoresEnterInTheAddressBox();
     void encodesTheAddressAsAQueryValue_data();
     void encodesTheAddressAsAQueryValue();
@@ -112,6 +114,45 @@ void PageFlowTest::acceptsTheAddressOnceItIsLongEnough()
     QCOMPARE(platform.messages.size(), 1);
     QCOMPARE(pagesOnShow(), QStringList{"fra2"});
     QCOMPARE(window->strDomain(), QStringLiteral("http%3A%2F%2Fx.io%2Fab"));
+}
+
+void PageFlowTest::refusesAnAddressOfMoreThan2048Characters_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("length");
+
+    const QString start = QStringLiteral("http://www.example.com/?q=");
+    const auto ofLength = [&start](qsizetype characters, const QString &last = QStringLiteral("z")) {
+        return start + QString(characters - start.size() - 1, u'a') + last;
+    };
+    QTest::newRow("2048 characters") << ofLength(2048) << 0;
+    QTest::newRow("2049 characters") << ofLength(2049) << 2049;
+    QTest::newRow("5000 characters") << ofLength(5000) << 5000;
+    QTest::newRow("emoji counts once, 2048") << ofLength(2048, QStringLiteral("\U0001F600")) << 0;
+    QTest::newRow("emoji counts once, 2049") << ofLength(2049, QStringLiteral("\U0001F600")) << 2049;
+    QTest::newRow("combining accent counts once, 2048") << ofLength(2048, QStringLiteral("e\u0301")) << 0;
+}
+
+// `length` is the length named in the refusal, 0 when the address is taken.
+void PageFlowTest::refusesAnAddressOfMoreThan2048Characters()
+{
+    QFETCH(QString, address);
+    QFETCH(int, length);
+    typeAddress(address);
+    click("cmdNext1");
+    if (length == 0) {
+        QVERIFY(platform.messages.isEmpty());
+        QCOMPARE(pagesOnShow(), QStringList{"fra2"});
+        QVERIFY(!window->strDomain().isEmpty());
+        return;
+    }
+    QCOMPARE(platform.messages, QStringList{QStringLiteral("This address is %1 characters long; the longest that "
+                                                           "can be checked is 2048 characters. Please shorten it.")
+                                                .arg(length)});
+    QCOMPARE(pagesOnShow(), QStringList{"fra1"});
+    QCOMPARE(widget<QLabel>("lblStep")->text(), QStringLiteral("Step 1 of 5"));
+    QCOMPARE(widget<QLineEdit>("txtDomain")->text(), address);
+    QVERIFY(window->strDomain().isEmpty());
 }
 
 void PageFlowTest::ignoresEnterInTheAddressBox()

@@ -32,12 +32,14 @@ flags=(-std=c++20 -g -O1 -fPIC -Wall -Wextra -Werror
 declare -A sources=(
     [addresses]="$here/fuzz_addresses.cpp $root/links/addresses.cpp"
     [fields]="$here/fuzz_fields.cpp $root/scoring/score.cpp"
+    [opener_check]="$here/fuzz_opener_check.cpp $root/links/exactaddress.cpp"
 )
 declare -A includes=(
     [addresses]="$root/links"
     [fields]="$root/scoring"
+    [opener_check]="$root/links"
 )
-targets=(addresses fields)
+targets=(addresses fields opener_check)
 
 for target in "${targets[@]}"; do
     echo "Building fuzz_$target"

@@ -17,8 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The opener runs detached, so its record may take a moment to appear.
+// Generous bounds for the opener's answer and its record, so that a slow
+// machine never fails a case.
 constexpr int recordTimeoutMs = 10000;
+
+enum class Outcome { NoAnswer, Opened, NotOpened };
 
 } // namespace
 
@@ -36,10 +39,14 @@ private slots:
     void addressArrivesAsOneExactArgument();
     void addressQUrlWouldAlterIsRefusedAndNothingIsSent_data();
     void addressQUrlWouldAlterIsRefusedAndNothingIsSent();
+    void addressThatIsNotAWebAddressIsRefusedAndNothingIsSent_data();
+    void addressThatIsNotAWebAddressIsRefusedAndNothingIsSent();
     void everyCallLaunchesTheOpenerAgain();
     void openerThatCannotBeStartedIsReported();
 
 private:
+    Outcome open(const QString &address);
+    void verifyRefusedAndNothingSent(const QString &address);
     QString markerPath(const QString &name) const;
     bool anyMarkerExists() const;
     QList<QByteArrayList> waitForRecords(qsizetype count);
@@ -61,9 +68,6 @@ void TestLinksLaunch::initTestCase()
     m_binDir = root.filePath(u"bin"_s);
     m_recordDir = root.filePath(u"records"_s);
     m_markerDir = root.filePath(u"markers"_s);
-    // Qt splits "<opener> <url>" on white space to find the program.
-    QVERIFY2(!m_binDir.contains(u' '), qPrintable(m_binDir));
-
     QFile opener(m_binDir + u"/xdg-open"_s);
     QVERIFY(opener.open(QIODevice::WriteOnly));
     const QByteArray script = "#!/bin/sh\n"
@@ -75,8 +79,6 @@ void TestLinksLaunch::initTestCase()
     QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                   | QFileDevice::ExeOwner));
 
-    // Qt remembers the first opener it finds, so PATH must be in place before
-    // the first call.
     const QByteArray path = QFile::encodeName(m_binDir) + ':' + qgetenv("PATH");
     QVERIFY(qputenv("PATH", path));
 }
@@ -89,6 +91,24 @@ void TestLinksLaunch::init()
         for (const QString &name : entries.entryList(QDir::Files | QDir::Hidden | QDir::System))
             entries.remove(name);
     }
+}
+
+// Hands the address over and waits for the answer, which always comes from
+// the event loop.
+Outcome TestLinksLaunch::open(const QString &address)
+{
+    QObject context;
+    Outcome outcome = Outcome::NoAnswer;
+    Links::openInBrowser(address, &context,
+                         [&outcome](bool opened) { outcome = opened ? Outcome::Opened : Outcome::NotOpened; });
+    // An answer from inside the call would break the promise of one from the
+    // event loop; it counts as none.
+    if (outcome != Outcome::NoAnswer)
+        return Outcome::NoAnswer;
+    QDeadlineTimer deadline(recordTimeoutMs);
+    while (outcome == Outcome::NoAnswer && !deadline.hasExpired())
+        QTest::qWait(20);
+    return outcome;
 }
 
 QString TestLinksLaunch::markerPath(const QString &name) const
@@ -174,7 +194,7 @@ void TestLinksLaunch::addressArrivesAsOneExactArgument()
 {
     QFETCH(QString, address);
 
-    QVERIFY(Links::openInBrowser(address));
+    QCOMPARE(open(address), Outcome::Opened);
     const QList<QByteArrayList> records = waitForRecords(1);
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first(), QByteArrayList{address.toUtf8()});
@@ -211,13 +231,36 @@ void TestLinksLaunch::addressQUrlWouldAlterIsRefusedAndNothingIsSent_data()
 void TestLinksLaunch::addressQUrlWouldAlterIsRefusedAndNothingIsSent()
 {
     QFETCH(QString, address);
+    verifyRefusedAndNothingSent(address);
+}
 
-    QVERIFY(!Links::openInBrowser(address));
+void TestLinksLaunch::addressThatIsNotAWebAddressIsRefusedAndNothingIsSent_data()
+{
+    QTest::addColumn<QString>("address");
+
+    // The opener would take these for a file, or start another program.
+    QTest::newRow("no scheme") << u"www.quembly.com/contact-us/"_s;
+    QTest::newRow("absolute path") << u"/etc/passwd"_s;
+    QTest::newRow("file scheme") << u"file:///etc/passwd"_s;
+    QTest::newRow("mail scheme") << u"mailto:someone@example.com"_s;
+    QTest::newRow("http without a host") << u"http:check?uri=x"_s;
+    QTest::newRow("empty") << QString();
+}
+
+void TestLinksLaunch::addressThatIsNotAWebAddressIsRefusedAndNothingIsSent()
+{
+    QFETCH(QString, address);
+    verifyRefusedAndNothingSent(address);
+}
+
+void TestLinksLaunch::verifyRefusedAndNothingSent(const QString &address)
+{
+    QCOMPARE(open(address), Outcome::NotOpened);
 
     // Anything launched for the refused address would have started before
     // this one, so once this record is in, a second one would be too.
     const QString sentinel = Links::homeAddress();
-    QVERIFY(Links::openInBrowser(sentinel));
+    QCOMPARE(open(sentinel), Outcome::Opened);
     const QList<QByteArrayList> records = waitForRecords(1);
     QCOMPARE(records, QList<QByteArrayList>{QByteArrayList{sentinel.toUtf8()}});
     QVERIFY(!anyMarkerExists());
@@ -226,19 +269,19 @@ void TestLinksLaunch::addressQUrlWouldAlterIsRefusedAndNothingIsSent()
 void TestLinksLaunch::everyCallLaunchesTheOpenerAgain()
 {
     const QString address = Links::contactAddress();
-    QVERIFY(Links::openInBrowser(address));
-    QVERIFY(Links::openInBrowser(address));
+    QCOMPARE(open(address), Outcome::Opened);
+    QCOMPARE(open(address), Outcome::Opened);
 
     const QList<QByteArrayList> records = waitForRecords(2);
     const QByteArrayList once{address.toUtf8()};
     QCOMPARE(records, (QList<QByteArrayList>{once, once}));
 }
 
-// Runs last: it takes away the opener that Qt found at its first call.
+// Runs last: it takes the opener away.
 void TestLinksLaunch::openerThatCannotBeStartedIsReported()
 {
     QVERIFY(QFile::remove(m_binDir + u"/xdg-open"_s));
-    QVERIFY(!Links::openInBrowser(Links::homeAddress()));
+    QCOMPARE(open(Links::homeAddress()), Outcome::NotOpened);
 }
 
 QTEST_MAIN(TestLinksLaunch)

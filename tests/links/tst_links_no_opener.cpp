@@ -7,8 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Its own process: Qt keeps the first opener it finds for the rest of the run,
-// so the search must never have succeeded before these calls.
+// A desktop with no opener at all: PATH leads to an empty folder.
 class TestLinksNoOpener : public QObject
 {
     Q_OBJECT
@@ -43,7 +42,15 @@ void TestLinksNoOpener::openingReportsFailure()
 {
     QFETCH(QString, address);
 
-    QVERIFY(!Links::openInBrowser(address));
+    QObject context;
+    bool answered = false;
+    bool opened = true;
+    Links::openInBrowser(address, &context, [&](bool result) {
+        answered = true;
+        opened = result;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QVERIFY(!opened);
 }
 
 QTEST_MAIN(TestLinksNoOpener)
