@@ -1,6 +1,7 @@
 #include "applicationidentity.h"
 #include "commandline.h"
 #include "frmsorvane.h"
+#include "sorvaneassets.h"
 
 #include <QApplication>
 
@@ -11,6 +12,9 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setApplicationIdentity();
+    // The program's icon belongs to the application: the window keeps no icon
+    // of its own and shows the program's, as task bars and switchers expect.
+    QApplication::setWindowIcon(Assets::programIcon());
 
     frmSorvane window;
     window.show();

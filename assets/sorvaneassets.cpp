@@ -58,6 +58,14 @@ QStringList embeddedFiles()
     return files;
 }
 
+QIcon programIcon()
+{
+    QIcon builtIn;
+    for (int size : {16, 32, 48})
+        builtIn.addFile(QStringLiteral(":/icons/sorvane-%1.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QStringLiteral("com.quembly.Sorvane"), builtIn);
+}
+
 QPixmap pixmap(const QString &path, qreal devicePixelRatio)
 {
     const bool sharp = devicePixelRatio > 1;

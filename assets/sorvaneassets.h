@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,10 @@ inline constexpr char PanelBottom[] = ":/assets/panel-bottom.png";
 inline constexpr char Gears[] = ":/assets/gears.png";
 inline constexpr char Logo[] = ":/assets/logo.png";
 inline constexpr char HandCursor[] = ":/assets/hand.cur";
+
+// The program's icon: com.quembly.Sorvane from the desktop's icon theme, or
+// the copy built into the program where the theme has none.
+QIcon programIcon();
 
 // Every embedded file, the @2x drawings and the uncompressed bitmaps included.
 QStringList embeddedFiles();

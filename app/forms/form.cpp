@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "formaccessible.h"
 #include "formbuilder.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ namespace Forms {
 Form::Form(const Layout::Window &window, std::span<const Layout::Control> controls, QWidget *parent)
     : QWidget(parent)
 {
+    installAccessibility();
     applyWindowSettings(this, window);
     const BuiltControls built = buildControls(this, controls);
     m_tabOrder = built.tabOrder;

@@ -4,12 +4,12 @@
 #include "cursorfile.h"
 #include "formbutton.h"
 #include "formimage.h"
+#include "formlabel.h"
 #include "scaledbox.h"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTimer>
@@ -97,12 +97,10 @@ QWidget *createWidget(const Layout::Control &control, QWidget *parent)
         auto *edit = new QLineEdit(parent);
         edit->setMaxLength(std::numeric_limits<int>::max());
         edit->setText(text);
-        if (further.accessibleName)
-            edit->setAccessibleName(QString::fromUtf8(further.accessibleName));
         return edit;
     }
     case Kind::Label: {
-        auto *label = new QLabel(parent);
+        auto *label = new FormLabel(parent);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setAlignment((further.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
@@ -122,7 +120,7 @@ QWidget *createWidget(const Layout::Control &control, QWidget *parent)
         return label;
     }
     case Kind::Frame:
-        return new QWidget(parent);
+        return new FormFrame(parent);
     case Kind::PictureBox:
         return new ScaledBox(QSizeF(further.scaleWidth, further.scaleHeight), parent);
     case Kind::Image: {
@@ -191,6 +189,8 @@ BuiltControls buildControls(QWidget *form, std::span<const Layout::Control> cont
         QWidget *parent = box ? box->innerArea() : container;
         QWidget *widget = createWidget(control, parent);
         widget->setObjectName(name);
+        if (control.further.accessibleName)
+            widget->setAccessibleName(QString::fromUtf8(control.further.accessibleName));
         applyFont(widget, control.font);
         widget->setGeometry(pixelRect(control));
         if (box)

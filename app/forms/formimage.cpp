@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -65,6 +66,11 @@ void FormImage::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), windowGrey);
         painter.drawPixmap(0, 0, pixmap);
     }
+}
+
+bool FormImage::isClickable() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&FormImage::clicked));
 }
 
 void FormImage::mousePressEvent(QMouseEvent *event)

@@ -16,6 +16,9 @@ class FormImage : public QWidget
 public:
     explicit FormImage(const QString &picture, bool stretched, QWidget *parent = nullptr);
 
+    // Whether anything listens to clicks on the image.
+    bool isClickable() const;
+
 Q_SIGNALS:
     void clicked();
 

@@ -2,6 +2,7 @@
 
 #include "controltable.h"
 
+#include <QAccessible>
 #include <QVariant>
 
 #include <algorithm>
@@ -38,6 +39,19 @@ void ScaledBox::setControlWidth(QWidget *control, float width)
 {
     control->setProperty(widthProperty, width);
     control->resize(pixelsFromUnits(width), control->height());
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, percentFilled());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+int ScaledBox::percentFilled() const
+{
+    const auto controls = m_inner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    if (controls.isEmpty() || m_scale.width() <= 0)
+        return 0;
+    const double share = double(controlWidth(controls.constFirst())) / m_scale.width();
+    return int(std::lround(std::clamp(share * 100, 0.0, 100.0)));
 }
 
 float ScaledBox::unitsFromTwips(int twips) const

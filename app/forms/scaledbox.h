@@ -24,6 +24,10 @@ public:
     float controlWidth(const QWidget *control) const;
     void setControlWidth(QWidget *control, float width);
 
+    // How much of the inner area's width its first control covers, as a
+    // whole percentage from 0 to 100.
+    int percentFilled() const;
+
     // Widths in twips of a control placed by the layout, in the box's units.
     float unitsFromTwips(int twips) const;
 

@@ -45,7 +45,7 @@ constexpr std::array table{
     Control{17, "Image9", I, "fra4", 0, 0, 7920, 8865, "", container, noTab, yes, pageBackground},
     Control{18, "Timer1", Kind::Timer, W, 0, 0, 0, 0, "", container, noTab, no, {.interval = 100}},
     Control{19, "picProgress", P, W, 360, 5640, 5895, 495, "", container, 27, no,
-            {.scaleWidth = 58.35f, .scaleHeight = 1.0f}},
+            {.scaleWidth = 58.35f, .scaleHeight = 1.0f, .accessibleName = "Analysis progress"}},
     Control{20, "lblProgress", L, "picProgress", 0, -120, 15, 735, "", container, 28, yes,
             {.opaqueHighlight = true}},
     Control{21, "fra3", F, W, 1320, 2760, 5055, 2175, "", container, 12, no, {}},
@@ -85,7 +85,8 @@ constexpr std::array table{
     Control{46, "Image1", I, W, 0, 7440, 6675, 720, "", container, noTab, yes,
             {.picture = "panel-bottom.png", .scaling = Scaling::NaturalSize}},
     Control{47, "imgLogo", I, W, -120, -120, 4500, 2730, "", container, noTab, yes,
-            {.picture = "logo.png", .scaling = Scaling::NaturalSize, .handCursor = true}},
+            {.picture = "logo.png", .scaling = Scaling::NaturalSize, .handCursor = true,
+             .accessibleName = "Quembly website"}},
     Control{48, "Image4", I, W, -120, 0, 7920, 8865, "", container, noTab, yes,
             {.picture = "swatch.png", .scaling = Scaling::Stretched}},
 };

@@ -30,7 +30,7 @@ struct Further {
     int interval = 0; // a timer's interval in milliseconds; timers start switched off
     float scaleWidth = 0; // a picture box's own scale over its inner area
     float scaleHeight = 0;
-    const char *accessibleName = nullptr; // what a screen reader calls a text box
+    const char *accessibleName = nullptr; // what a screen reader calls a control without a caption
 };
 
 inline constexpr int noTab = -1;

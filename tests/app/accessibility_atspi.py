@@ -1,0 +1,152 @@
+#!/usr/bin/python3
+"""Walks the real program through a whole run over AT-SPI alone, as a screen
+reader user does, and checks what the accessibility tree reports on the way.
+
+    accessibility_atspi.py <sorvane>
+
+Runs on an X server of its own inside a D-Bus session (dbus-run-session).
+A stand-in xdg-open records the addresses the program opens.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+program = sys.argv[1]
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message, flush=True)
+
+
+def wait_for(what, probe, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.1)
+    print("FAIL: timed out waiting for", what, flush=True)
+    sys.exit(1)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def find(root, name, role=None, on_show=True):
+    for node in walk(root):
+        if node.name == name and (role is None or node.getRole() == role) and (not on_show or showing(node)):
+            return node
+    return None
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    check("press" in names, f"'{node.name}' offers no press action (it offers {names})")
+    action.doAction(names.index("press"))
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name.lower() == "sorvane":
+            return app
+    return None
+
+
+work = tempfile.mkdtemp()
+opened_log = os.path.join(work, "opened")
+with open(os.path.join(work, "xdg-open"), "w") as opener:
+    opener.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{opened_log}'\n")
+os.chmod(os.path.join(work, "xdg-open"), 0o755)
+
+
+def opened():
+    try:
+        with open(opened_log) as log:
+            return log.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+           PATH=work + os.pathsep + os.environ["PATH"])
+process = subprocess.Popen([program], env=env)
+try:
+    app = wait_for("the program on the accessibility bus", application)
+    frame = wait_for("the window", lambda: find(app, "Quembly - Website Sorvane"))
+    check(frame.getRole() == pyatspi.ROLE_FRAME, f"the window's role is {frame.getRoleName()}, not frame")
+
+    logo = find(frame, "Quembly website")
+    check(logo is not None, "the logo has no name")
+    if logo is not None:
+        press(logo)
+        wait_for("the home page to be opened", lambda: "http://www.quembly.com/" in opened())
+
+    address = find(frame, "Website address", pyatspi.ROLE_TEXT)
+    check(address is not None, "no text box named 'Website address'")
+    address.queryEditableText().setTextContents("http://www.example.com/")
+    press(find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON))
+    wait_for("page 2", lambda: find(frame, "Check HTML Validation"))
+    for step in range(3):
+        press(wait_for("the next page's button", lambda: find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON)))
+        time.sleep(0.3)
+    analyse = wait_for("page 5", lambda: find(frame, "Analyse", pyatspi.ROLE_PUSH_BUTTON))
+
+    strip = find(frame, "Analysis progress", on_show=False)
+    check(strip is not None and strip.getRole() == pyatspi.ROLE_PROGRESS_BAR, "no progress bar in the tree")
+    press(analyse)
+
+    values = []
+
+    def completion_box():
+        values.append(strip.queryValue().currentValue)
+        for node in walk(app):
+            if node.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and showing(node):
+                return node
+        return None
+
+    box = wait_for("the completion box", completion_box)
+    value = strip.queryValue()
+    check(value.minimumValue == 0 and value.maximumValue == 100,
+          f"the progress bar runs from {value.minimumValue} to {value.maximumValue}")
+    check(values == sorted(values) and all(0 <= v <= 100 for v in values),
+          f"the progress values {values} do not grow within 0..100")
+    check(value.currentValue == 100, f"the bar is full but reads {value.currentValue}")
+    press(wait_for("the box's OK button", lambda: find(box, "OK", pyatspi.ROLE_PUSH_BUTTON)))
+    wait_for("the result page", lambda: find(frame, "Contact us", pyatspi.ROLE_PUSH_BUTTON))
+
+    covered = find(frame, "Analyse", pyatspi.ROLE_PUSH_BUTTON, on_show=False)
+    check(covered is not None and not showing(covered), "'Analyse' is reported as showing under the result page")
+    for node in walk(frame):
+        if node.name.startswith("We have now gathered"):
+            check(not showing(node), "page 5's text is reported as showing under the result page")
+        for text in (node.name, node.description):
+            check("\r" not in text, f"'{text[:40]}' holds a carriage return")
+    check(find(frame, "Website score: 30", on_show=True) is not None, "the score is not reported")
+
+    check(process.poll() is None, "the program ended")
+finally:
+    process.terminate()
+    process.wait(10)
+
+if failures:
+    sys.exit(1)
+print("accessibility checks passed")
