@@ -44,7 +44,7 @@ struct PlainNumber {
 class PlainNumberReader
 {
 public:
-    PlainNumberReader(const QString &text, const QLocale &locale)
+    explicit PlainNumberReader(const QString &text, const QLocale &locale)
         : m_locale(locale)
         , m_text(text)
     {
