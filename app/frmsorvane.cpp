@@ -14,12 +14,14 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
 constexpr qsizetype minimumAddressLength = 13;
 constexpr qsizetype maximumAddressLength = 2048;
+constexpr qsizetype longestQuote = 60;
 
 // Characters as a person counts them: an accented letter or an emoji is one,
 // however many code points it is made of.
@@ -30,6 +32,20 @@ qsizetype characterCount(const QString &text)
     while (finder.toNextBoundary() > 0)
         ++count;
     return count;
+}
+
+// The text as a message quotes it: whole when short, otherwise its first
+// characters and an ellipsis, so that the box stays small.
+QString quoted(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype count = 0; count < longestQuote; ++count) {
+        end = finder.toNextBoundary();
+        if (end < 0)
+            return text;
+    }
+    return end < text.size() ? text.left(end) + QStringLiteral("\u2026") : text;
 }
 
 } // namespace
@@ -156,10 +172,25 @@ void frmSorvane::cmdAnalyse_Click()
     for (std::size_t i = 0; i < texts.size(); ++i)
         texts[i] = control<QLineEdit>(Scoring::fields[i].box)->text();
     const Scoring::ScoreResult result = Scoring::computeScore(texts, QLocale());
+    if (result.notANumber) {
+        // The score stopped at that box: name it, then put the user in it.
+        const auto at = std::size_t(result.fields.size() - 1);
+        auto *box = control<QLineEdit>(Scoring::fields[at].box);
+        m_services.messageBox(this, QStringLiteral("The box \"%1\" holds \"%2\", which is not a number. "
+                                                   "Please type a number, or clear the box to leave it out.")
+                                        .arg(QString::fromLatin1(Scoring::fields[at].label), quoted(texts[at])));
+        const std::array<QWidget *, 3> countPages{fra2, fra3, fra4};
+        const auto page = std::find_if(countPages.begin(), countPages.end(),
+                                       [box](const QWidget *frame) { return frame->isAncestorOf(box); });
+        showPageAgain(2 + int(page - countPages.begin()));
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return;
+    }
     if (result.tooLarge) {
         m_services.messageBox(this, QStringLiteral("These numbers are too large to give a score. "
                                                    "Please check the counts and the PageRank that you typed."));
-        showPage2Again();
+        showPageAgain(2);
         return;
     }
     m_intScore = result.score;
@@ -170,14 +201,16 @@ void frmSorvane::cmdAnalyse_Click()
         Timer1->start();
 }
 
-// After numbers too large to score, the wizard goes back to the first page of
-// counts with everything typed kept, so they can be corrected.
-void frmSorvane::showPage2Again()
+// When "Analyse" cannot score what was typed, the wizard goes back to an
+// earlier page (1 to 5) with everything typed kept, so it can be corrected.
+void frmSorvane::showPageAgain(int page)
 {
-    for (QWidget *page : {fra1, fra3, fra4, fra5, fra6})
-        page->setVisible(false);
-    fra2->setVisible(true);
-    lblStep->setText(QStringLiteral("Step 2 of 5"));
+    const std::array<QWidget *, 6> frames{fra1, fra2, fra3, fra4, fra5, fra6};
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (int(i) != page - 1)
+            frames[i]->setVisible(false);
+    frames[std::size_t(page - 1)]->setVisible(true);
+    lblStep->setText(QStringLiteral("Step %1 of 5").arg(page));
 }
 
 void frmSorvane::Timer1_Timer()

@@ -53,7 +53,7 @@ public:
 private:
     void connectHandlers();
     void openAddress(const QString &address);
-    void showPage2Again();
+    void showPageAgain(int page);
 
     PlatformServices m_services;
     QString m_strDomain;

@@ -33,9 +33,10 @@ inline constexpr std::array<Field, 5> fields{{
 }};
 
 enum class FieldOutcome {
-    Counted,  // the term was added; score holds the new running score
-    Skipped,  // the text is not a number; the score is unchanged
-    TooLarge, // the number or the new running score leaves the 16-bit range
+    Counted,    // the term was added; score holds the new running score
+    Skipped,    // the box is empty or holds only blanks; the score is unchanged
+    NotANumber, // the text is neither empty nor a number; the score is unchanged
+    TooLarge,   // the number or the new running score leaves the 16-bit range
 };
 
 struct FieldResult {
@@ -48,10 +49,13 @@ struct FieldResult {
 // Adds one field's term to the running score.
 FieldResult addField(const QString &text, WeightRule rule, qint16 score, const QLocale &locale);
 
+// The score stops at the first field that is not a number or too large; that
+// field is then the last entry of `fields`.
 struct ScoreResult {
     bool tooLarge = false;
-    qint16 score = 0;           // the final score; when tooLarge, the score before that field
-    QList<FieldResult> fields;  // one per field, up to and including the one that was too large
+    bool notANumber = false;
+    qint16 score = 0;           // the final score; when stopped, the score before the field that stopped it
+    QList<FieldResult> fields;  // one per field, up to and including the one that stopped the score
 };
 
 // Computes the score of the five texts (in the order of `fields`) from `start`.

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <utility>
+
 namespace Forms {
 
 Form::Form(const Layout::Window &window, std::span<const Layout::Control> controls, QWidget *parent)
@@ -102,14 +104,15 @@ void Form::queueFocusRepair()
 void Form::repairFocus()
 {
     m_repairQueued = false;
-    qsizetype from = m_focusLostAt;
-    m_focusLostAt = -1;
-    if (from < 0) {
-        QWidget *current = focusWidget();
-        if (!current || isOnShow(current))
-            return;
-        from = m_tabOrder.indexOf(current);
-    }
+    const qsizetype lostAt = std::exchange(m_focusLostAt, -1);
+    QWidget *current = focusWidget();
+    // The handler that hid the focus may have put it on a control on show
+    // itself; then there is nothing to repair.
+    if (current && isOnShow(current))
+        return;
+    const qsizetype from = lostAt >= 0 ? lostAt : m_tabOrder.indexOf(current);
+    if (from < 0)
+        return;
     if (QWidget *target = nextOnShow(from, true))
         target->setFocus(Qt::OtherFocusReason);
 }

@@ -17,7 +17,8 @@ namespace Forms {
 // tab indexes, visit only controls on show (not hidden, not covered by a page
 // above them) and wrap around. When the control with the focus leaves the
 // screen, the focus moves on along the tab order once the handler that hid it
-// has finished, so it always lands on the page now shown.
+// has finished, so it always lands on the page now shown, unless that handler
+// has put it on a control on show itself.
 class Form : public QWidget
 {
     Q_OBJECT

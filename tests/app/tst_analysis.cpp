@@ -4,8 +4,10 @@
 #include "scaledbox.h"
 #include "windowdriver.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +21,7 @@ class AnalysisTest : public WindowTestBase
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -30,6 +33,9 @@ private Q_SLOTS:
     void aSecondClickDuringTheRunNeitherRestartsNorDoublesTheScore();
     void aClickAfterCompletionCompletesAgainAtTheNextTick();
     void showsOneBoxHoweverLongItStaysOpen();
+    void takesABoxThatHoldsWordsBackToItsPage_data();
+    void takesABoxThatHoldsWordsBackToItsPage();
+    void namesTheFirstBoxInOrderThatHoldsWords();
     void takesNumbersTooLargeToScoreBackToPageTwo_data();
     void takesNumbersTooLargeToScoreBackToPageTwo();
     void randomStaysWithinItsBoundsAndReachesBothEnds();
@@ -41,7 +47,11 @@ private:
     QWidget *bar() const { return driver->widget("lblProgress"); }
     QTimer *timer() const { return window->findChild<QTimer *>(QStringLiteral("Timer1")); }
     QString scoreText() const { return driver->widget<QLabel>("lblScore")->text(); }
+    QStringList boxTexts() const;
 };
+
+static const char *const boxes[] = {"txtHTMLErrors", "txtHTMLWarnings", "txtCSSErrors", "txtCSSWarnings",
+                                    "txtPageRank"};
 
 static const QString complete = QStringLiteral("Website analysis complete!");
 static const QString verdict = QStringLiteral(
@@ -49,6 +59,13 @@ static const QString verdict = QStringLiteral(
     "is doing well, otherwise contact us to find out how we can help you.");
 static const QString tooLarge = QStringLiteral(
     "These numbers are too large to give a score. Please check the counts and the PageRank that you typed.");
+
+// The window reads numbers in the default locale; these tests write them as
+// in US English.
+void AnalysisTest::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
 
 void AnalysisTest::init()
 {
@@ -90,8 +107,9 @@ void AnalysisTest::showsTheScoreOfTheFieldsTyped_data()
     QTest::addColumn<QString>("score");
 
     QTest::newRow("the boxes as they open") << QStringList{} << "Website score: 30";
-    QTest::newRow("fractions, blanks and words")
-        << QStringList{"2.7", "-2.7", "", "lots", "11"} << "Website score: -1";
+    QTest::newRow("fractions, an empty box and blanks")
+        << QStringList{"2.7", "-2.7", "", "   ", "11"} << "Website score: -1";
+    QTest::newRow("blanks alone in every box") << QStringList{" ", "  ", " ", " ", "   "} << "Website score: 0";
     QTest::newRow("a perfect site") << QStringList{"0", "0", "0", "0", "10"} << "Website score: 0";
 }
 
@@ -105,6 +123,7 @@ void AnalysisTest::showsTheScoreOfTheFieldsTyped()
     window->Timer1_Timer();
     QCOMPARE(scoreText(), score);
     QCOMPARE(driver->widget<QLabel>("lblFinal")->text(), verdict);
+    QCOMPARE(platform.messages, QStringList{complete});
 }
 
 void AnalysisTest::aBarOfExactly101DoesNotComplete()
@@ -198,6 +217,104 @@ void AnalysisTest::showsOneBoxHoweverLongItStaysOpen()
     QTest::qWait(300);
     QCOMPARE(platform.messages, QStringList{complete});
     QCOMPARE(barWidth(), expected);
+}
+
+QStringList AnalysisTest::boxTexts() const
+{
+    QStringList texts;
+    for (const char *box : boxes)
+        texts.append(driver->widget<QLineEdit>(box)->text());
+    return texts;
+}
+
+void AnalysisTest::takesABoxThatHoldsWordsBackToItsPage_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("step");
+
+    const auto message = [](const char *label, const QString &quote) {
+        return QStringLiteral("The box \"%1\" holds \"%2\", which is not a number. "
+                              "Please type a number, or clear the box to leave it out.")
+            .arg(QString::fromLatin1(label), quote);
+    };
+    QTest::newRow("HTML errors with a word") << 0 << "12 errors" << message("HTML errors", "12 errors") << "fra2"
+                                             << "Step 2 of 5";
+    QTest::newRow("HTML warnings with a bracket")
+        << 1 << "3 (of 5)" << message("HTML warnings", "3 (of 5)") << "fra2" << "Step 2 of 5";
+    QTest::newRow("CSS errors with a decimal comma") << 2 << "1,5" << message("CSS errors", "1,5") << "fra3"
+                                                     << "Step 3 of 5";
+    QTest::newRow("CSS warnings of inf") << 3 << "inf" << message("CSS warnings", "inf") << "fra3"
+                                         << "Step 3 of 5";
+    QTest::newRow("PageRank with a word") << 4 << "high" << message("PageRank", "high") << "fra4" << "Step 4 of 5";
+    QTest::newRow("blanks around the words quoted as typed")
+        << 4 << "  7 apples " << message("PageRank", "  7 apples ") << "fra4" << "Step 4 of 5";
+    QTest::newRow("placeholders in the text quoted as typed")
+        << 4 << "%1 or %2" << message("PageRank", "%1 or %2") << "fra4" << "Step 4 of 5";
+    const QString longText = QStringLiteral("one error, ").repeated(7);
+    QTest::newRow("a long text quoted shortened")
+        << 0 << longText << message("HTML errors", longText.left(60) + QStringLiteral("\u2026")) << "fra2"
+        << "Step 2 of 5";
+    const QString sixty = QStringLiteral("abcdef").repeated(10);
+    QTest::newRow("sixty characters quoted whole") << 1 << sixty << message("HTML warnings", sixty) << "fra2"
+                                                   << "Step 2 of 5";
+}
+
+void AnalysisTest::takesABoxThatHoldsWordsBackToItsPage()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, page);
+    QFETCH(QString, step);
+
+    QStringList counts{"0", "0", "0", "0", "0"};
+    counts[field] = text;
+    driver->goToPage(5, QStringLiteral("http://www.example.com/"), counts);
+    driver->click("cmdAnalyse");
+    // Let the forms runtime repair the focus after the pages changed.
+    QCoreApplication::processEvents();
+
+    QCOMPARE(platform.messages, QStringList{message});
+    QCOMPARE(driver->pagesOnShow(), QStringList{page});
+    QCOMPARE(driver->widget<QLabel>("lblStep")->text(), step);
+    auto *box = driver->widget<QLineEdit>(boxes[field]);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(box->selectedText(), text);
+    QCOMPARE(boxTexts(), counts);
+    QCOMPARE(window->intScore(), 0);
+    QVERIFY(!driver->widget("picProgress")->isVisible());
+    QVERIFY(!timer()->isActive());
+}
+
+void AnalysisTest::namesTheFirstBoxInOrderThatHoldsWords()
+{
+    driver->goToPage(5, QStringLiteral("http://www.example.com/"), {"1", "two", "3", "four", "x"});
+    driver->click("cmdAnalyse");
+    QCoreApplication::processEvents();
+    QCOMPARE(platform.messages, QStringList{QStringLiteral(
+        "The box \"HTML warnings\" holds \"two\", which is not a number. "
+        "Please type a number, or clear the box to leave it out.")});
+    QCOMPARE(driver->pagesOnShow(), QStringList{"fra2"});
+    QCOMPARE(QApplication::focusWidget(), driver->widget("txtHTMLWarnings"));
+
+    // Corrected, the next box that holds words is named on the way back.
+    driver->type("txtHTMLWarnings", QStringLiteral("2"));
+    driver->click("cmdNext2");
+    driver->click("cmdNext3");
+    driver->click("cmdNext4");
+    driver->click("cmdAnalyse");
+    QCoreApplication::processEvents();
+    QCOMPARE(platform.messages.size(), 2);
+    QCOMPARE(platform.messages.last(), QStringLiteral("The box \"CSS warnings\" holds \"four\", which is not a number. "
+                                                      "Please type a number, or clear the box to leave it out."));
+    QCOMPARE(driver->pagesOnShow(), QStringList{"fra3"});
+    QCOMPARE(driver->widget<QLabel>("lblStep")->text(), QStringLiteral("Step 3 of 5"));
+    QCOMPARE(QApplication::focusWidget(), driver->widget("txtCSSWarnings"));
+    QCOMPARE(boxTexts(), (QStringList{"1", "2", "3", "four", "x"}));
+    QCOMPARE(window->intScore(), 0);
 }
 
 void AnalysisTest::takesNumbersTooLargeToScoreBackToPageTwo_data()

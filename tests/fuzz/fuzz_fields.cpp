@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -19,9 +20,11 @@
 // Properties of the field arithmetic for any text, weight rule, starting score
 // and locale. The input's first byte picks the locale, the second the rule,
 // the next two give the starting score (little-endian); the rest is the text.
-// The outcome is worked out here on its own: the number that the text shows
-// (by QLocale, or, for texts that QLocale refuses, by the plain number syntax
-// and strtold), floored, weighed and added in long double.
+// The outcome is worked out here on its own. QLocale serves only as the judge
+// of whether a text is a number; a text it refuses is rewritten here in C
+// syntax and read with strtod, whose range error and result alone decide
+// whether it is a number too large, one too close to zero, or not a number.
+// The number is then floored, weighed and added in long double.
 namespace {
 
 struct Expected {
@@ -38,6 +41,8 @@ const char *outcomeName(Scoring::FieldOutcome outcome)
         return "Counted";
     case Scoring::FieldOutcome::Skipped:
         return "Skipped";
+    case Scoring::FieldOutcome::NotANumber:
+        return "NotANumber";
     case Scoring::FieldOutcome::TooLarge:
         return "TooLarge";
     }
@@ -64,43 +69,72 @@ const char *outcomeName(Scoring::FieldOutcome outcome)
                  qPrintable(locale.name()), int(start), int(expectedScore));
     for (const QString &text : texts)
         std::fprintf(stderr, "  text: \"%s\"\n", text.toUtf8().toPercentEncoding().constData());
-    std::fprintf(stderr, "  got tooLarge %d score %d fields %d\n", int(got.tooLarge), int(got.score),
-                 int(got.fields.size()));
+    std::fprintf(stderr, "  got tooLarge %d notANumber %d score %d fields %d\n", int(got.tooLarge),
+                 int(got.notANumber), int(got.score), int(got.fields.size()));
     std::abort();
 }
 
-// The plain number syntax of the locale, with blanks around: an optional sign,
-// digits, optionally the decimal separator and digits, optionally an exponent
-// mark with an optional sign and digits. Gives the same number in C syntax.
-std::optional<std::string> plainNumberInC(const QString &text, const QLocale &locale)
+struct Rewritten {
+    std::string c;  // the number in C syntax
+    QString zeroed; // the text with each digit replaced by the zero of its script
+};
+
+bool isBlank(QChar ch)
+{
+    return ch.isSpace();
+}
+
+// Plain number syntax with blanks around: an optional sign, digits, optionally
+// the locale's decimal separator and digits, optionally an exponent mark with
+// an optional sign and digits. Signs may be the locale's or "-", "+" and
+// U+2212; the exponent mark the locale's or "e" in either case; the digits
+// ASCII or the locale's own. Whether the locale takes those is for QLocale to
+// say (see expectedField).
+std::optional<Rewritten> rewriteInC(const QString &text, const QLocale &locale)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && text[begin].isSpace())
+    while (begin < end && isBlank(text[begin]))
         ++begin;
-    while (end > begin && text[end - 1].isSpace())
+    while (end > begin && isBlank(text[end - 1]))
         --end;
-    const QStringView body = QStringView(text).sliced(begin, end - begin);
 
-    std::string c;
-    qsizetype at = 0;
+    Rewritten out{std::string(), text};
+    qsizetype at = begin;
     const auto take = [&](const QString &token, Qt::CaseSensitivity cs) {
-        if (token.isEmpty() || !body.sliced(at).startsWith(token, cs))
+        if (token.isEmpty() || !QStringView(text).sliced(at, end - at).startsWith(token, cs))
             return false;
         at += token.size();
         return true;
     };
     const auto sign = [&] {
-        if (take(locale.negativeSign(), Qt::CaseSensitive))
-            c += '-';
-        else if (take(locale.positiveSign(), Qt::CaseSensitive))
-            c += '+';
+        for (const QString &minus : {locale.negativeSign(), QStringLiteral("-"), QStringLiteral("\u2212")}) {
+            if (take(minus, Qt::CaseSensitive)) {
+                out.c += '-';
+                return;
+            }
+        }
+        for (const QString &plus : {locale.positiveSign(), QStringLiteral("+")}) {
+            if (take(plus, Qt::CaseSensitive)) {
+                out.c += '+';
+                return;
+            }
+        }
     };
+    const QString localeZero = locale.zeroDigit();
     const auto digits = [&] {
         const qsizetype first = at;
-        while (at < body.size() && body[at] >= u'0' && body[at] <= u'9') {
-            c += char(body[at].unicode());
-            ++at;
+        for (; at < end; ++at) {
+            const char16_t unit = text[at].unicode();
+            char16_t zero = 0;
+            if (unit >= u'0' && unit <= u'9')
+                zero = u'0';
+            else if (localeZero.size() == 1 && unit >= localeZero[0].unicode() && unit - localeZero[0].unicode() < 10)
+                zero = localeZero[0].unicode();
+            else
+                break;
+            out.c += char('0' + (unit - zero));
+            out.zeroed[at] = QChar(zero);
         }
         return at > first;
     };
@@ -109,19 +143,19 @@ std::optional<std::string> plainNumberInC(const QString &text, const QLocale &lo
     if (!digits())
         return std::nullopt;
     if (take(locale.decimalPoint(), Qt::CaseSensitive)) {
-        c += '.';
+        out.c += '.';
         if (!digits())
             return std::nullopt;
     }
     if (take(locale.exponential(), Qt::CaseInsensitive) || take(QStringLiteral("e"), Qt::CaseInsensitive)) {
-        c += 'e';
+        out.c += 'e';
         sign();
         if (!digits())
             return std::nullopt;
     }
-    if (at != body.size())
+    if (at != end)
         return std::nullopt;
-    return c;
+    return out;
 }
 
 long double weigh(long double n, Scoring::WeightRule rule)
@@ -144,31 +178,49 @@ Expected expectedField(const QString &text, Scoring::WeightRule rule, qint16 sta
     Expected expected;
     expected.score = start;
 
+    bool blank = true;
+    for (const QChar ch : text)
+        blank = blank && isBlank(ch);
+    if (blank)
+        return expected;
+
+    expected.outcome = Scoring::FieldOutcome::NotANumber;
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
     long double n = 0;
-    if (ok && std::isfinite(value)) {
+    if (ok) {
+        if (!std::isfinite(value))
+            return expected;
         n = std::floor(static_cast<long double>(value));
-    } else if (const std::optional<std::string> c = plainNumberInC(text, locale)) {
-        // A number that QLocale refuses for its size: beyond the range of a
-        // double it is too large; closer to zero than any double it floors
-        // like the number itself.
-        const long double exact = std::strtold(c->c_str(), nullptr);
-        if (!(std::fabs(exact) <= static_cast<long double>(DBL_MAX))) {
+    } else {
+        // A refused text is a number only if the locale takes its syntax (the
+        // same text with zeros for digits) and strtod finds it out of range.
+        const std::optional<Rewritten> rewritten = rewriteInC(text, locale);
+        if (!rewritten)
+            return expected;
+        bool syntaxOk = false;
+        locale.toDouble(rewritten->zeroed, &syntaxOk);
+        if (!syntaxOk)
+            return expected;
+        errno = 0;
+        char *stop = nullptr;
+        const double c = std::strtod(rewritten->c.c_str(), &stop);
+        const bool rangeError = errno == ERANGE;
+        if (!rangeError || stop != rewritten->c.c_str() + rewritten->c.size())
+            return expected;
+        if (std::isinf(c)) {
             expected.outcome = Scoring::FieldOutcome::TooLarge;
             return expected;
         }
-        n = std::floor(exact);
-        // Too close to zero even for long double: the number is still not
-        // zero when any digit before the exponent is.
-        const std::string mantissa = c->substr(0, c->find('e'));
-        if (exact == 0 && mantissa.find_first_of("123456789") != std::string::npos)
-            n = mantissa.front() == '-' ? -1 : 0;
-    } else {
-        return expected;
+        if (std::fabs(c) >= DBL_MIN) {
+            std::fprintf(stderr, "strtod reported a range error for %s, which is in range\n", rewritten->c.c_str());
+            std::abort();
+        }
+        // Too close to zero for a double: floors to 0, or to -1 when negative.
+        n = rewritten->c.front() == '-' ? -1 : 0;
     }
 
-    const long double term = weigh(n, rule);
+    long double term = weigh(n, rule);
     const long double sum = static_cast<long double>(start) + term;
     if (sum < -32768.0L || sum > 32767.0L) {
         expected.outcome = Scoring::FieldOutcome::TooLarge;
@@ -188,8 +240,8 @@ Expected checkField(const QString &text, Scoring::WeightRule rule, qint16 start,
     const auto fail = [&](const char *property) { violation(property, text, locale, rule, start, expected, got); };
 
     if (got.outcome != Scoring::FieldOutcome::Counted && got.outcome != Scoring::FieldOutcome::Skipped
-        && got.outcome != Scoring::FieldOutcome::TooLarge)
-        fail("the outcome is Counted, Skipped or TooLarge");
+        && got.outcome != Scoring::FieldOutcome::NotANumber && got.outcome != Scoring::FieldOutcome::TooLarge)
+        fail("the outcome is Counted, Skipped, NotANumber or TooLarge");
     if (got.outcome != expected.outcome)
         fail("the outcome follows from the number that the text shows");
     if (got.outcome == Scoring::FieldOutcome::Counted) {
@@ -213,23 +265,37 @@ void checkScore(const std::array<QString, 5> &texts, qint16 start, const QLocale
             || got.fields[qsizetype(i)].score != field.score)
             scoreViolation("each field of the score is that field added to the score before it", texts, locale,
                            start, got, running);
-        if (field.outcome == Scoring::FieldOutcome::TooLarge) {
-            if (!got.tooLarge || got.score != running || got.fields.size() != qsizetype(i + 1))
-                scoreViolation("the score stops, too large, at the first field that is too large", texts, locale,
-                               start, got, running);
+        if (field.outcome == Scoring::FieldOutcome::TooLarge || field.outcome == Scoring::FieldOutcome::NotANumber) {
+            const bool tooLarge = field.outcome == Scoring::FieldOutcome::TooLarge;
+            if (got.tooLarge != tooLarge || got.notANumber == tooLarge || got.score != running
+                || got.fields.size() != qsizetype(i + 1))
+                scoreViolation("the score stops at the first field that is too large or not a number", texts,
+                               locale, start, got, running);
             return;
         }
         running = field.score;
     }
-    if (got.tooLarge || got.score != running || got.fields.size() != qsizetype(texts.size()))
+    if (got.tooLarge || got.notANumber || got.score != running || got.fields.size() != qsizetype(texts.size()))
         scoreViolation("the score is the starting score plus the counted terms", texts, locale, start, got, running);
 }
 
-const std::array<QLocale, 4> &locales()
+// Locales whose signs, separators, digits or exponent marks differ from C's,
+// among them some whose own forms QLocale itself refuses.
+const std::array<QLocale, 11> &locales()
 {
-    static const std::array<QLocale, 4> all{QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
-                                            QLocale(QLocale::German, QLocale::Germany),
-                                            QLocale(QLocale::French, QLocale::France)};
+    static const std::array<QLocale, 11> all{
+        QLocale::c(),
+        QLocale(QLocale::English, QLocale::UnitedStates),
+        QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::French, QLocale::France),
+        QLocale(QLocale::Swedish, QLocale::Sweden),
+        QLocale(QLocale::Arabic, QLocale::Egypt),
+        QLocale(QLocale::Persian, QLocale::Iran),
+        QLocale(QLocale::Urdu, QLocale::Pakistan),
+        QLocale(QLocale::Estonian, QLocale::Estonia),
+        QLocale(QLocale::Lithuanian, QLocale::Lithuania),
+        QLocale(QLocale::NorthernSami, QLocale::Norway),
+    };
     return all;
 }
 

@@ -36,6 +36,8 @@ QChar outcomeLetter(Scoring::FieldOutcome outcome)
         return u'C';
     case Scoring::FieldOutcome::Skipped:
         return u'S';
+    case Scoring::FieldOutcome::NotANumber:
+        return u'N';
     case Scoring::FieldOutcome::TooLarge:
         return u'T';
     }
@@ -51,13 +53,16 @@ class TestScoringScore : public QObject
 private slots:
     void scoresTheFiveFieldsInOrder_data();
     void scoresTheFiveFieldsInOrder();
+    void tellsNumbersOutOfRangeFromWords_data();
+    void tellsNumbersOutOfRangeFromWords();
     void describesWhereTheScoreCameFrom_data();
     void describesWhereTheScoreCameFrom();
 };
 
 // Each row gives the outcome of every field worked through ("C" counted,
-// "S" skipped, "T" too large, which ends the run) and the running score after
-// each field; the last running score of a row without "T" is the final score.
+// "S" skipped as empty, "N" not a number and "T" too large, both of which end
+// the run) and the running score after each field; the last running score is
+// the final score, or the score before the field that ended the run.
 void TestScoringScore::scoresTheFiveFieldsInOrder_data()
 {
     QTest::addColumn<QString>("locale");
@@ -83,10 +88,16 @@ void TestScoringScore::scoresTheFiveFieldsInOrder_data()
         QTest::newRow(name) << locale << onlyField(index, text) << 0 << QString(fieldCount, u'S')
                             << QList<int>(fieldCount, 0);
     };
-    auto tooLargeAlone = [](const char *name, const QString &locale, qsizetype index, const QString &text) {
+    auto endsAlone = [](const char *name, const QString &locale, qsizetype index, const QString &text, QChar outcome) {
         QString outcomes(index, u'S');
-        outcomes += u'T';
+        outcomes += outcome;
         QTest::newRow(name) << locale << onlyField(index, text) << 0 << outcomes << QList<int>(index + 1, 0);
+    };
+    auto tooLargeAlone = [&](const char *name, const QString &locale, qsizetype index, const QString &text) {
+        endsAlone(name, locale, index, text, u'T');
+    };
+    auto notANumber = [&](const char *name, const QString &locale, qsizetype index, const QString &text) {
+        endsAlone(name, locale, index, text, u'N');
     };
 
     QTest::newRow("boxes at their first 0 give 30")
@@ -98,9 +109,18 @@ void TestScoringScore::scoresTheFiveFieldsInOrder_data()
     QTest::newRow("PageRank 10 with no faults gives 0")
         << en << QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"10"_s} << 0 << u"CCCCC"_s
         << QList<int>{0, 0, 0, 0, 0};
-    QTest::newRow("fractions, an empty box and a word give -1")
-        << en << QStringList{u"2.7"_s, u"-2.7"_s, u""_s, u"lots"_s, u"11"_s} << 0 << u"CCSSC"_s
+    QTest::newRow("fractions and empty boxes give -1")
+        << en << QStringList{u"2.7"_s, u"-2.7"_s, u""_s, u""_s, u"11"_s} << 0 << u"CCSSC"_s
         << QList<int>{8, 2, 2, 2, -1};
+    QTest::newRow("a word stops the score at its box")
+        << en << QStringList{u"2.7"_s, u"-2.7"_s, u""_s, u"lots"_s, u"11"_s} << 0 << u"CCSN"_s
+        << QList<int>{8, 2, 2, 2};
+    QTest::newRow("the first word in order stops the score")
+        << en << QStringList{u"1"_s, u"two"_s, u"3"_s, u"four"_s, u"5"_s} << 0 << u"CN"_s << QList<int>{4, 4};
+    QTest::newRow("a word before a number too large stops the score first")
+        << en << QStringList{u"x"_s, u"0"_s, u"0"_s, u"0"_s, u"1e400"_s} << 0 << u"N"_s << QList<int>{0};
+    QTest::newRow("a number too large before a word stops the score first")
+        << en << QStringList{u"1e400"_s, u"0"_s, u"0"_s, u"0"_s, u"x"_s} << 0 << u"T"_s << QList<int>{0};
     QTest::newRow("every box empty gives 0")
         << en << QStringList(fieldCount) << 0 << u"SSSSS"_s << QList<int>(fieldCount, 0);
     QTest::newRow("a second click adds the terms to the first score")
@@ -127,15 +147,19 @@ void TestScoringScore::scoresTheFiveFieldsInOrder_data()
     single("a negative number too close to zero floors to -1", en, 0, u"-1e-400"_s, -4);
 
     skipped("an empty PageRank adds nothing", en, 4, u""_s);
-    skipped("a word is skipped", en, 0, u"three"_s);
-    skipped("inf is a word", en, 0, u"inf"_s);
-    skipped("-inf is a word", en, 4, u"-inf"_s);
-    skipped("nan is a word", en, 0, u"nan"_s);
-    skipped("a sign alone is a word", en, 0, u"-"_s);
-    skipped("an exponent without digits is a word", en, 0, u"1e"_s);
-    skipped("a number with a word after it is a word", en, 0, u"1e400x"_s);
-    skipped("blanks alone are a word", en, 0, u"   "_s);
-    skipped("a decimal comma is a word in English", en, 0, u"2,7"_s);
+    skipped("blanks alone are left out", en, 0, u"   "_s);
+    skipped("a tab and a non-breaking space alone are left out", en, 3, u"\t\u00a0"_s);
+    notANumber("a word is not a number", en, 0, u"three"_s);
+    notANumber("a count with a word is not a number", en, 0, u"12 errors"_s);
+    notANumber("a count with a bracket is not a number", en, 1, u"3 (of 5)"_s);
+    notANumber("inf is not a number", en, 0, u"inf"_s);
+    notANumber("-inf is not a number", en, 4, u"-inf"_s);
+    notANumber("nan is not a number", en, 0, u"nan"_s);
+    notANumber("a sign alone is not a number", en, 0, u"-"_s);
+    notANumber("an exponent without digits is not a number", en, 0, u"1e"_s);
+    notANumber("a number with a word after it is not a number", en, 0, u"1e400x"_s);
+    notANumber("a decimal comma is not a number in English", en, 0, u"2,7"_s);
+    notANumber("1,5 is not a number in English", en, 2, u"1,5"_s);
 
     QTest::newRow("HTML errors 8184 reach 32766 within range")
         << en << QStringList{u"8184"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s} << 0 << u"CCCCC"_s
@@ -166,9 +190,88 @@ void TestScoringScore::scoresTheFiveFieldsInOrder_data()
     single("German -2,7 floors to -3", de, 0, u"-2,7"_s, -12);
     single("German PageRank 9,9 floors to 9", de, 4, u"9,9"_s, 3);
     single("German 1.000 is one thousand", de, 0, u"1.000"_s, 4000);
-    skipped("German 2.7 is a misplaced group separator, a word", de, 0, u"2.7"_s);
-    skipped("German inf is a word", de, 0, u"inf"_s);
+    notANumber("German 2.7 is a misplaced group separator, not a number", de, 0, u"2.7"_s);
+    notANumber("German inf is not a number", de, 0, u"inf"_s);
     tooLargeAlone("German 1,5e400 is too large", de, 0, u"1,5e400"_s);
+    single("German 1,5e-400 floors to 0", de, 0, u"1,5e-400"_s, 0);
+    single("German -1,5e-400 floors to -1", de, 0, u"-1,5e-400"_s, -4);
+    notANumber("German 1.5e-400 is not a number", de, 0, u"1.5e-400"_s);
+}
+
+// Texts that QLocale refuses are numbers only when they are out of the range
+// of a double; any other refused text, also one made of the locale's own
+// signs or separators, is not a number.
+void TestScoringScore::tellsNumbersOutOfRangeFromWords_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("n");
+
+    const auto number = [](const char *name, const char *locale, const QString &text, int n) {
+        QTest::newRow(name) << QString::fromLatin1(locale) << text << u"C"_s << n;
+    };
+    const auto refused = [](const char *name, const char *locale, const QString &text, QChar outcome) {
+        QTest::newRow(name) << QString::fromLatin1(locale) << text << QString(outcome) << 0;
+    };
+
+    number("C: 1e-400 floors to 0", "C", u"1e-400"_s, 0);
+    number("C: -1e-400 floors to -1", "C", u"-1e-400"_s, -1);
+    number("C: 0.1e-399 floors to 0", "C", u"0.1e-399"_s, 0);
+    number("C: 2e-324, just below the smallest double, floors to 0", "C", u"2e-324"_s, 0);
+    number("C: 3e-324 is the smallest double and floors to 0", "C", u"3e-324"_s, 0);
+    number("C: blanks around a number too close to zero", "C", u" -1e-400 "_s, -1);
+    refused("C: 1e400 is too large", "C", u"1e400"_s, u'T');
+    refused("C: -1e+400 is too large", "C", u"-1e+400"_s, u'T');
+    refused("C: 1.8e308 is too large", "C", u"1.8e308"_s, u'T');
+    refused("C: 400 digits are too large", "C", u'1' + QString(400, u'0'), u'T');
+    refused("C: 1e-400 with a word after it", "C", u"1e-400 apples"_s, u'N');
+
+    number("Swedish: the own minus", "sv_SE", u"\u22125"_s, -5);
+    number("Swedish: a decimal comma", "sv_SE", u"2,7"_s, 2);
+    number("Swedish: a group of a non-breaking space", "sv_SE", u"1\u00a0000"_s, 1000);
+    refused("Swedish: 5e3, a plain e, is not a number", "sv_SE", u"5e3"_s, u'N');
+    refused("Swedish: 1e-400, a plain e, is not a number", "sv_SE", u"1e-400"_s, u'N');
+    refused("Swedish: 5,5e3 is not a number", "sv_SE", u"5,5e3"_s, u'N');
+
+    number("Egyptian Arabic: own digits and decimal separator", "ar_EG", u"\u0661\u066b\u0665"_s, 1);
+    number("Egyptian Arabic: ASCII digits", "ar_EG", u"-5"_s, -5);
+    refused("Egyptian Arabic: the own minus before ASCII digits is not a number", "ar_EG", u"\u061c-5"_s, u'N');
+    refused("Egyptian Arabic: the own minus before own digits is not a number", "ar_EG",
+            u"\u061c-\u0665"_s, u'N');
+
+    number("Persian: own digits", "fa_IR", u"\u06f5"_s, 5);
+    number("Persian: own decimal separator", "fa_IR", u"\u06f1\u066b\u06f5"_s, 1);
+    refused("Persian: the own minus is not a number", "fa_IR", u"\u200e\u22125"_s, u'N');
+    refused("Persian: the own minus with a plain e is not a number", "fa_IR", u"\u200e\u22125e3"_s, u'N');
+
+    number("Urdu: a plain minus", "ur_PK", u"-5"_s, -5);
+    number("Urdu: an exponent", "ur_PK", u"5E3"_s, 5000);
+    refused("Urdu: the own minus is not a number", "ur_PK", u"\u200e-5"_s, u'N');
+    refused("Urdu: the own minus in the exponent is not a number", "ur_PK", u"1E\u200e-3"_s, u'N');
+    refused("Urdu: 1e400 is too large", "ur_PK", u"1E400"_s, u'T');
+    number("Urdu: 1e-400 floors to 0", "ur_PK", u"1E-400"_s, 0);
+
+    number("Estonian: the own minus and a decimal comma", "et_EE", u"\u22121,5"_s, -2);
+    refused("Estonian: 5e3 is not a number", "et_EE", u"5e3"_s, u'N');
+
+    number("German: -2,7 floors to -3", "de_DE", u"-2,7"_s, -3);
+    refused("German: 1,5e400 is too large", "de_DE", u"1,5e400"_s, u'T');
+    refused("German: 1.5 is not a number", "de_DE", u"1.5"_s, u'N');
+}
+
+void TestScoringScore::tellsNumbersOutOfRangeFromWords()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, outcome);
+    QFETCH(int, n);
+
+    const Scoring::FieldResult result = Scoring::addField(text, Scoring::WeightRule::Once, 0, QLocale(locale));
+    QCOMPARE(QString(outcomeLetter(result.outcome)), outcome);
+    QCOMPARE(result.score, qint16(outcome == u"C"_s ? n : 0));
+    if (outcome == u"C"_s)
+        QCOMPARE(result.n, double(n));
 }
 
 void TestScoringScore::scoresTheFiveFieldsInOrder()
@@ -191,8 +294,8 @@ void TestScoringScore::scoresTheFiveFieldsInOrder()
     QCOMPARE(gotOutcomes, outcomes);
     QCOMPARE(gotRunning, running);
     QCOMPARE(result.tooLarge, outcomes.endsWith(u'T'));
-    if (!result.tooLarge)
-        QCOMPARE(int(result.score), running.last());
+    QCOMPARE(result.notANumber, outcomes.endsWith(u'N'));
+    QCOMPARE(int(result.score), running.last());
 }
 
 void TestScoringScore::describesWhereTheScoreCameFrom_data()
@@ -208,7 +311,7 @@ void TestScoringScore::describesWhereTheScoreCameFrom_data()
            u"CSS warnings: 5 × 1 = 5\n"
            u"PageRank: (10 − 4) × 3 = 18"_s;
     QTest::newRow("floored, negative and skipped fields")
-        << QStringList{u"2.7"_s, u"-2.7"_s, u""_s, u"lots"_s, u"-2.7"_s}
+        << QStringList{u"2.7"_s, u"-2.7"_s, u""_s, u" "_s, u"-2.7"_s}
         << u"HTML errors: 2 × 4 = 8\n"
            u"HTML warnings: -3 × 2 = -6\n"
            u"CSS errors: not a number, not counted\n"
@@ -228,6 +331,10 @@ void TestScoringScore::describesWhereTheScoreCameFrom_data()
            u"CSS errors: 0 × 2 = 0\n"
            u"CSS warnings: 0 × 1 = 0\n"
            u"PageRank: too large to count"_s;
+    QTest::newRow("a word ends the description")
+        << QStringList{u"3"_s, u"lots"_s, u"0"_s, u"0"_s, u"0"_s}
+        << u"HTML errors: 3 × 4 = 12\n"
+           u"HTML warnings: not a number, not counted"_s;
     QTest::newRow("too large at the first field")
         << QStringList{u"1e400"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s} << u"HTML errors: too large to count"_s;
     QTest::newRow("negative zero written as 0")
