@@ -15,6 +15,10 @@ private slots:
     void hotSpotOfOtherData_data();
     void hotSpotOfOtherData();
     void handCursorFromResource();
+    void scaleFollowsTheScreenOrTheDesktopsCursorSize_data();
+    void scaleFollowsTheScreenOrTheDesktopsCursorSize();
+    void largerHandKeepsTheFingertipAsHotSpot_data();
+    void largerHandKeepsTheFingertipAsHotSpot();
     void handImageLooksLikeTheGlove();
     void handImageMatchesWhatTheImagePluginReads();
     void unreadableFilesGiveThePointingHand_data();
@@ -80,6 +84,67 @@ void TestCursorFile::handCursorFromResource()
         QCOMPARE(qAlpha(image.pixel(31, i)), 0);
     }
     QCOMPARE(image.pixel(12, 1), qRgb(0, 0, 0));
+}
+
+void TestCursorFile::scaleFollowsTheScreenOrTheDesktopsCursorSize_data()
+{
+    QTest::addColumn<qreal>("devicePixelRatio");
+    QTest::addColumn<QByteArray>("xcursorSize");
+    QTest::addColumn<qreal>("scale");
+
+    QTest::newRow("100 %, no size set") << 1.0 << QByteArray() << 1.0;
+    QTest::newRow("100 %, the usual size") << 1.0 << QByteArray("24") << 1.0;
+    QTest::newRow("100 %, size 48") << 1.0 << QByteArray("48") << 2.0;
+    QTest::newRow("100 %, size 36") << 1.0 << QByteArray("36") << 1.5;
+    QTest::newRow("200 %, no size set") << 2.0 << QByteArray() << 2.0;
+    QTest::newRow("200 % with size 48 is not doubled twice") << 2.0 << QByteArray("48") << 2.0;
+    QTest::newRow("150 %, size 24") << 1.5 << QByteArray("24") << 1.5;
+    QTest::newRow("small sizes never shrink the hand") << 1.0 << QByteArray("16") << 1.0;
+    QTest::newRow("a size that is not a number") << 1.0 << QByteArray("large") << 1.0;
+    QTest::newRow("an absurd size") << 1.0 << QByteArray("100000") << 1.0;
+}
+
+void TestCursorFile::scaleFollowsTheScreenOrTheDesktopsCursorSize()
+{
+    QFETCH(qreal, devicePixelRatio);
+    QFETCH(QByteArray, xcursorSize);
+    QFETCH(qreal, scale);
+    QCOMPARE(Forms::cursorScale(devicePixelRatio, xcursorSize), scale);
+}
+
+void TestCursorFile::largerHandKeepsTheFingertipAsHotSpot_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("hotSpot");
+
+    QTest::newRow("150 %") << 1.5 << QSize(48, 48) << QPoint(18, 2);
+    QTest::newRow("200 %") << 2.0 << QSize(64, 64) << QPoint(24, 2);
+}
+
+void TestCursorFile::largerHandKeepsTheFingertipAsHotSpot()
+{
+    QFETCH(qreal, scale);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, hotSpot);
+
+    const QCursor cursor = Forms::cursorFromFile(QStringLiteral(":/assets/hand.cur"), scale);
+    QCOMPARE(cursor.shape(), Qt::BitmapCursor);
+    const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    // X shows a cursor's pixels one to one, so size and hot spot are in screen pixels.
+    QCOMPARE(cursor.pixmap().devicePixelRatio(), 1.0);
+    QCOMPARE(image.size(), size);
+    QCOMPARE(cursor.hotSpot(), hotSpot);
+    // The fingertip's black outline is under the hot spot, transparency above it.
+    QVERIFY(qAlpha(image.pixel(hotSpot)) > 128);
+    QVERIFY(qGray(image.pixel(hotSpot)) < 96);
+    QCOMPARE(qAlpha(image.pixel(hotSpot.x(), 0)), 0);
+    // Smooth scaling leaves part-transparent pixels along the outline.
+    int partial = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            partial += qAlpha(image.pixel(x, y)) > 0 && qAlpha(image.pixel(x, y)) < 255 ? 1 : 0;
+    QVERIFY(partial > 0);
 }
 
 void TestCursorFile::handImageLooksLikeTheGlove()
