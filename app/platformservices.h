@@ -10,8 +10,8 @@ class QWidget;
 // scripted stand-ins in their place: no test ever waits on a real modal box,
 // a real clock or a real browser.
 struct PlatformServices {
-    // A modal box with the text, the OK button alone, no icon and the
-    // application's name as its caption. Returns when the user closes it.
+    // Shows `text` in a modal QMessageBox titled with the application's
+    // name, with only an OK button and no icon, and returns once it is closed.
     std::function<void(QWidget *owner, const QString &text)> messageBox;
     // A fraction in [0, 1).
     std::function<double()> randomFraction;

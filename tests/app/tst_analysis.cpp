@@ -13,7 +13,8 @@
 
 #include <memory>
 
-// "Analyse", the progress animation and the result page, through the window.
+// What happens from a click on "Analyse" until the score is on screen, driven
+// through the real window.
 // Ticks are run by hand where the exact sequence matters, and by the real
 // timer where the nested loop of the completion box does.
 class AnalysisTest : public WindowTestBase
@@ -208,8 +209,8 @@ void AnalysisTest::showsOneBoxHoweverLongItStaysOpen()
     driver->click("cmdAnalyse");
     QTRY_VERIFY_WITH_TIMEOUT(driver->widget("fra6")->isVisible(), 8000);
     QVERIFY(!timer()->isActive());
-    // Ten steps of 11 pass 101; the eleventh tick completes and grows the bar
-    // once more. Ticks inside the box did nothing.
+    // Ten steps of 11 pass 101; the eleventh tick completes and still adds its
+    // own step. Ticks inside the box did nothing.
     float expected = 0.15f;
     for (int step = 0; step < 11; ++step)
         expected = float(double(expected) + 11);

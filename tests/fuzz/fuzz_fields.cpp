@@ -20,8 +20,8 @@
 // Properties of the field arithmetic for any text, weight rule, starting score
 // and locale. The input's first byte picks the locale, the second the rule,
 // the next two give the starting score (little-endian); the rest is the text.
-// The outcome is worked out here on its own. QLocale serves only as the judge
-// of whether a text is a number; a text it refuses is rewritten here in C
+// The outcome is worked out here on its own. QLocale only says yes or no to
+// each text as a number; a text it refuses is rewritten here in C
 // syntax and read with strtod, whose range error and result alone decide
 // whether it is a number too large, one too close to zero, or not a number.
 // The number is then floored, weighed and added in long double.
