@@ -20,6 +20,7 @@ test_packages=(
     xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils libxcb1-dev
     desktop-file-utils appstream dpkg-dev file
     clang libclang-rt-dev
+    python3 python3-pyatspi at-spi2-core dbus-daemon
 )
 
 source tools/install-missing.sh
