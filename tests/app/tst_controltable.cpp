@@ -12,7 +12,7 @@ class ControlTableTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void holdsFortyEightControlsInRowOrder();
+    void holdsFortyEightControlsAndTwoCheckerNotesInRowOrder();
     void givesEachTabIndexFromZeroToThirtyFourOnce();
     void placesTheSixFramesOnOneRectangle();
     void putsEveryPositionOnAWholePixelButTheSupportButtonsTop();
@@ -20,16 +20,28 @@ private Q_SLOTS:
     void keepsTheWindowAtItsFixedClientSize();
 };
 
-void ControlTableTest::holdsFortyEightControlsInRowOrder()
+void ControlTableTest::holdsFortyEightControlsAndTwoCheckerNotesInRowOrder()
 {
     const auto controls = Layout::controls();
-    QCOMPARE(controls.size(), 48u);
+    QCOMPARE(controls.size(), 50u);
     QSet<QString> names;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         QCOMPARE(controls[i].row, int(i + 1));
         names.insert(QString::fromLatin1(controls[i].name));
     }
-    QCOMPARE(names.size(), 48);
+    QCOMPARE(names.size(), 50);
+    // The notes that say what the checkers answered stand in the free lower
+    // left of pages 2 and 3, clear of each page's other controls.
+    for (const char *note : {"lblHTMLNote", "lblCSSNote"}) {
+        const auto row = std::find_if(controls.begin(), controls.end(),
+                                      [note](const Layout::Control &c) { return qstrcmp(c.name, note) == 0; });
+        QVERIFY2(row != controls.end(), note);
+        const QRect area(row->left, row->top, row->width, row->height);
+        QVERIFY(QRect(0, 0, 5055, 2175).contains(area));
+        for (const Layout::Control &other : controls)
+            if (qstrcmp(other.container, row->container) == 0 && other.kind != Layout::Kind::Image && &other != &*row)
+                QVERIFY2(!area.intersects(QRect(other.left, other.top, other.width, other.height)), other.name);
+    }
 }
 
 void ControlTableTest::givesEachTabIndexFromZeroToThirtyFourOnce()
