@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class QByteArray;
+
+// Reading the answers of the two W3C checking services. Everything here is a
+// pure function of its arguments and needs Qt Core only, so it can be
+// table-tested and fuzzed on its own.
+namespace Checkers {
+
+enum class Service {
+    Markup, // the Nu Html Checker: GET <base>?doc=<address>&out=json
+    Style,  // the CSS validator: GET <base>?uri=<address>&output=json
+};
+
+enum class Failure {
+    None,           // the result holds counts
+    Unreachable,    // no answer: connection, TLS, HTTP error, refused redirect, time-out
+    PageNotFetched, // the checker answered that it could not read the page
+    BadAnswer,      // an answer came but could not be read: not JSON, wrong shape, too large
+};
+
+// Counts above this are taken for a broken or hostile answer rather than a
+// real page, and refused as a bad answer.
+inline constexpr qint64 maxCount = 1'000'000;
+
+// Answers larger than this are refused as a bad answer (and not read on).
+inline constexpr qint64 maxAnswerBytes = 8 * 1024 * 1024;
+
+struct Counts {
+    qint64 errors = 0;   // 0 ..= maxCount
+    qint64 warnings = 0; // 0 ..= maxCount
+
+    friend bool operator==(const Counts &, const Counts &) = default;
+};
+
+struct Result {
+    Failure failure = Failure::None;
+    Counts counts;  // only meaningful when ok()
+    QString reason; // when failed: a short text naming what went wrong, e.g. "HTTP 503 from validator.w3.org"
+
+    bool ok() const { return failure == Failure::None; }
+
+    static Result success(Counts counts);
+    static Result failed(Failure failure, const QString &reason);
+};
+
+// Markup answer: errors are the messages of "type": "error"; warnings those of
+// "type": "info" with "subType": "warning"; any "type": "non-document-error"
+// (the checker could not fetch the page) gives PageNotFetched.
+Result parseMarkupAnswer(const QByteArray &answer);
+
+// Style answer: cssvalidation.result.errorcount and .warningcount, each a
+// whole JSON number in 0 ..= maxCount.
+Result parseStyleAnswer(const QByteArray &answer);
+
+Result parseAnswer(Service service, const QByteArray &answer);
+
+// The window's notes for a result.
+QString unreachableNote();    // "The checker could not be reached; please type the counts that its page shows."
+QString pageNotFetchedNote(); // "The checker could not read the page; please type the counts that its page shows."
+QString badAnswerNote();      // "The checker's answer could not be read; please type the counts that its page shows."
+QString countsNote(Counts counts); // "Filled in from the checker: 3 errors, 5 warnings" ("1 error", "1 warning")
+QString noteFor(const Result &result); // the one of the four above that fits
+
+// A well-formed answer of the service's real shape holding the given counts,
+// e.g. to measure the parsers; parseAnswer() reads the same counts back.
+QByteArray sampleAnswer(Service service, Counts counts);
+
+} // namespace Checkers

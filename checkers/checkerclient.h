@@ -1,0 +1,120 @@
+#pragma once
+
+#include "answers.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <array>
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// Asking the two W3C checking services for the counts of a page.
+//
+//   auto *client = new Checkers::Client(window);
+//   client->setBase(Service::Markup, resolved.base);   // from resolveBase()
+//   connect(client, &Checkers::Client::finished, window, [](Service s, quint64 id,
+//           const QString &typed, const Checkers::Result &r) { ... Checkers::noteFor(r) ... });
+//   client->check(Service::Markup, typedAddress);
+namespace Checkers {
+
+// The service's address when nothing else is given:
+// https://validator.w3.org/nu/ and https://jigsaw.w3.org/css-validator/validator.
+QUrl defaultBase(Service service);
+
+// "SORVANE_HTML_CHECKER" or "SORVANE_CSS_CHECKER".
+const char *environmentVariable(Service service);
+
+// "--html-checker" or "--css-checker".
+const char *commandLineOption(Service service);
+
+struct BaseChoice {
+    QUrl base;     // valid http or https address when error is empty
+    QString error; // why the given address was refused, naming where it came from
+};
+
+// The base address to ask: the override (e.g. the command-line option's value)
+// when given, else the environment variable when set and not empty, else the
+// default. The chosen text must be an absolute http or https address with a
+// host and no fragment; otherwise error says so and base is empty.
+BaseChoice resolveBase(Service service, const std::optional<QString> &override = std::nullopt);
+
+// The address asked for the typed website address: base + "?" (or "&" when the
+// base has a query already) + "doc=<value>&out=json" or "uri=<value>&output=json",
+// the value encoded as Links::encodeQueryValue() encodes it for the browser links.
+QUrl requestUrl(Service service, const QUrl &base, const QString &typedAddress);
+
+// "Sorvane/<version>", sent as the User-Agent.
+QByteArray userAgent();
+
+// Asks the services without blocking; lives on the thread of an event loop
+// (the GUI thread) and is used only there. Redirects are followed only on the
+// same scheme, host and port. A request that has received nothing for
+// timeout() fails as unreachable, and so does one still running after four
+// times timeout() in all.
+class Client : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Client(QObject *parent = nullptr);
+    ~Client() override;
+
+    // Starts with defaultBase(); the environment is not read here, see resolveBase().
+    void setBase(Service service, const QUrl &base);
+    QUrl base(Service service) const;
+
+    // 30 s unless changed; tests shorten it.
+    void setTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds timeout() const;
+
+    // Starts asking the service for the counts of the typed address and returns
+    // the request's id (never 0). A request of the same service still pending
+    // is aborted and its result never delivered. finished() always comes later,
+    // from the event loop, never from inside check().
+    quint64 check(Service service, const QString &typedAddress);
+
+    // Aborts the service's pending request, if any; its result is not delivered.
+    void cancel(Service service);
+    bool isPending(Service service) const;
+
+    // Whether the network access manager exists yet: it is made at the first check().
+    bool hasNetworkAccess() const;
+
+signals:
+    // Exactly once for each request that is neither replaced nor cancelled.
+    void finished(Checkers::Service service, quint64 requestId, const QString &typedAddress,
+                  const Checkers::Result &result);
+
+private:
+    struct Pending {
+        quint64 id = 0; // 0 when nothing is pending
+        QString typed;
+        QNetworkReply *reply = nullptr; // null while a failure waits to be delivered
+        QTimer *deadline = nullptr;
+        QByteArray body;
+    };
+
+    Pending &pending(Service service);
+    const Pending &pending(Service service) const;
+    void headersArrived(Service service);
+    void dataArrived(Service service);
+    void replyFinished(Service service);
+    void deliver(Service service, const Result &result);
+    void deliverLater(Service service, quint64 id, const Result &result);
+    void drop(Pending &request);
+
+    QNetworkAccessManager *m_network = nullptr;
+    std::array<QUrl, 2> m_bases;
+    std::array<Pending, 2> m_pending;
+    std::chrono::milliseconds m_timeout{30'000};
+    quint64 m_lastId = 0;
+};
+
+} // namespace Checkers
