@@ -12,13 +12,13 @@ cd "$(dirname "$0")/.."
 build_dir=${SORVANE_BUILD_DIR:-build}
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config help2man
     qt6-base-dev qt6-qpa-plugins libgl-dev
     fontconfig fonts-urw-base35 fonts-texgyre
 )
 test_packages=(
     xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils libxcb1-dev
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream appstream-compose dpkg-dev file lintian binutils
     clang libclang-rt-dev
 )
 
