@@ -39,7 +39,9 @@ run)
     build "$build_dir" -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=OFF
     if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "Sorvane needs a display and none was found; on a machine without one, run" \
-             "'QT_QPA_PLATFORM=vnc tools/dev.sh run' and connect a VNC viewer to localhost:5900." >&2
+             "'QT_QPA_PLATFORM=vnc tools/dev.sh run'. Qt's VNC server has no password and listens on" \
+             "every interface: keep port 5900 firewalled, reach it with 'ssh -L 5900:localhost:5900 host'" \
+             "and connect a VNC viewer to localhost:5900 on your side." >&2
         exit 1
     fi
     exec "$build_dir/app/sorvane"
