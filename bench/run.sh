@@ -19,7 +19,7 @@ memory_runs=${BENCH_MEMORY_RUNS:-7}
 idle_seconds=${BENCH_IDLE_SECONDS:-10}
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config help2man
     qt6-base-dev qt6-qpa-plugins libgl-dev
     fontconfig fonts-urw-base35 fonts-texgyre
     hyperfine time xvfb xauth jq

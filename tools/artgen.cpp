@@ -114,9 +114,10 @@ int main(int argc, char **argv)
     ok = writeFile(out.filePath(QStringLiteral("sorvane.ico")),
                    Art::iconFile({Art::monochromeProgramIcon(), Art::programIcon(32), Art::programIcon(16)}))
         && ok;
-    for (int size : {16, 32, 48})
+    for (int size : {16, 32, 48, 64, 128})
         ok = writePng(out.filePath(QStringLiteral("icons/sorvane-%1.png").arg(size)),
                       Art::toImage(Art::programIcon(size)))
             && ok;
+    ok = writeFile(out.filePath(QStringLiteral("icons/sorvane.svg")), Art::scalableProgramIcon()) && ok;
     return ok ? 0 : 1;
 }

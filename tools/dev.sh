@@ -12,13 +12,13 @@ cd "$(dirname "$0")/.."
 build_dir=${SORVANE_BUILD_DIR:-build}
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config help2man
     qt6-base-dev qt6-qpa-plugins libgl-dev
     fontconfig fonts-urw-base35 fonts-texgyre
 )
 test_packages=(
     xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils libxcb1-dev
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream appstream-compose dpkg-dev file lintian binutils
     clang libclang-rt-dev
     python3 python3-pyatspi at-spi2-core dbus-daemon
 )
@@ -40,7 +40,9 @@ run)
     build "$build_dir" -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=OFF
     if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "Sorvane needs a display and none was found; on a machine without one, run" \
-             "'QT_QPA_PLATFORM=vnc tools/dev.sh run' and connect a VNC viewer to localhost:5900." >&2
+             "'QT_QPA_PLATFORM=vnc tools/dev.sh run'. Qt's VNC server has no password and listens on" \
+             "every interface: keep port 5900 firewalled, reach it with 'ssh -L 5900:localhost:5900 host'" \
+             "and connect a VNC viewer to localhost:5900 on your side." >&2
         exit 1
     fi
     exec "$build_dir/app/sorvane"

@@ -1,5 +1,7 @@
 #include "pixelart.h"
 
+#include <QString>
+
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -102,10 +104,12 @@ struct IconGeometry
 
 constexpr int Slope = 4;
 
-constexpr std::array<IconGeometry, 3> IconGeometries = {{
+constexpr std::array<IconGeometry, 5> IconGeometries = {{
     {16, 1, 12, 5, 9, 1, 2, 2},
     {32, 3, 24, 9, 17, 1, 4, 3},
     {48, 4, 36, 13, 26, 2, 6, 4},
+    {64, 5, 48, 17, 35, 3, 8, 5},
+    {128, 10, 96, 34, 70, 5, 16, 10},
 }};
 
 const IconGeometry &geometryFor(int size)
@@ -143,6 +147,27 @@ IconPart iconPart(const IconGeometry &g, int x, int y)
     return IconPart::Outside;
 }
 
+// A four-cornered outline of the window in the SVG drawing: left edge at x
+// from y down, height tall, width wide, its top and bottom rising as in the
+// pixel icon.
+QByteArray slantedPath(double x, double y, double width, double height)
+{
+    const double rise = width / Slope;
+    return QStringLiteral("M%1 %2L%3 %4L%3 %5L%1 %6Z")
+        .arg(x)
+        .arg(y)
+        .arg(x + width)
+        .arg(y - rise)
+        .arg(y - rise + height)
+        .arg(y + height)
+        .toLatin1();
+}
+
+QByteArray svgColour(quint8 index)
+{
+    return QStringLiteral("#%1").arg(StandardPalette[index] & 0xFFFFFF, 6, 16, QLatin1Char('0')).toLatin1();
+}
+
 } // namespace
 
 IndexedImage hand()
@@ -174,6 +199,29 @@ IndexedImage programIcon(int size)
         }
     }
     return image;
+}
+
+QByteArray scalableProgramIcon()
+{
+    // The 128-pixel geometry, its four parts drawn from the back to the front.
+    const IconGeometry &g = geometryFor(128);
+    const double innerLeft = g.left + g.border;
+    const double innerWidth = g.width - 2 * g.border;
+    const double titleTop = g.top - double(g.border) / Slope + g.border;
+    const double bodyTop = titleTop + g.titleRows;
+    const double bodyHeight = g.height - 2 * g.border - g.titleRows;
+    const auto shape = [](const QByteArray &path, quint8 colour) {
+        return "  <path d=\"" + path + "\" fill=\"" + svgColour(colour) + "\"/>\n";
+    };
+    QByteArray svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" height=\"128\" "
+                     "viewBox=\"0 0 128 128\">\n";
+    svg += shape(slantedPath(g.left + g.shadowOffset, g.top + g.shadowOffset, g.width, g.height), IndexGrey);
+    svg += shape(slantedPath(g.left, g.top, g.width, g.height), IndexBlack);
+    svg += shape(slantedPath(innerLeft, titleTop, innerWidth, g.titleRows), IndexCyan);
+    svg += shape(slantedPath(innerLeft, bodyTop, innerWidth, bodyHeight), IndexWhite);
+    svg += "</svg>\n";
+    return svg;
 }
 
 IndexedImage monochromeProgramIcon()

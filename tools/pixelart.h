@@ -10,9 +10,13 @@ inline constexpr int HandHotSpotX = 12;
 inline constexpr int HandHotSpotY = 1;
 IndexedImage hand();
 
-// The program's icon at 16, 32 or 48 pixels in 16 colours, or at 32 pixels
-// in black and white.
+// The program's icon at 16, 32, 48, 64 or 128 pixels in 16 colours, or at 32
+// pixels in black and white.
 IndexedImage programIcon(int size);
 IndexedImage monochromeProgramIcon();
+
+// The same window as an SVG document of plain filled shapes, for the desktop's
+// scalable icon.
+QByteArray scalableProgramIcon();
 
 } // namespace Art

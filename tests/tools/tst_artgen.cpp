@@ -30,7 +30,7 @@ QSet<QString> TestArtgen::artworkFiles(const QString &root)
     QSet<QString> files;
     QDirIterator it(root,
                     {QStringLiteral("*.png"), QStringLiteral("*.bmp"), QStringLiteral("*.cur"),
-                     QStringLiteral("*.ico")},
+                     QStringLiteral("*.ico"), QStringLiteral("*.svg")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files.insert(QDir(root).relativeFilePath(it.next()));
@@ -56,7 +56,7 @@ void TestArtgen::writesTheCommittedFile_data()
           "panel-middle@2x.png", "panel-bottom.png", "panel-bottom@2x.png", "gears.png", "gears@2x.png", "logo.png",
           "logo@2x.png", "swatch.bmp", "panel-top.bmp", "panel-middle.bmp", "panel-bottom.bmp", "gears.bmp",
           "logo.bmp", "hand.cur", "sorvane.ico", "icons/sorvane-16.png", "icons/sorvane-32.png",
-          "icons/sorvane-48.png"})
+          "icons/sorvane-48.png", "icons/sorvane-64.png", "icons/sorvane-128.png", "icons/sorvane.svg"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

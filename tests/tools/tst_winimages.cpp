@@ -202,10 +202,13 @@ void TestWinImages::desktopIconsMatchTheIconFile()
                                .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(desktop.size(), QSize(size, size));
     QVERIFY(desktop == fromIcon);
-    const QImage large = QImage(QDir(QStringLiteral(SORVANE_ASSETS_DIR)).filePath(QStringLiteral("icons/sorvane-48.png")));
-    QCOMPARE(large.size(), QSize(48, 48));
-    QVERIFY(large.hasAlphaChannel());
-    QCOMPARE(qAlpha(large.pixel(0, 0)), 0);
+    for (int largeSize : {48, 64, 128}) {
+        const QImage large = QImage(QDir(QStringLiteral(SORVANE_ASSETS_DIR))
+                                        .filePath(QStringLiteral("icons/sorvane-%1.png").arg(largeSize)));
+        QCOMPARE(large.size(), QSize(largeSize, largeSize));
+        QVERIFY(large.hasAlphaChannel());
+        QCOMPARE(qAlpha(large.pixel(0, 0)), 0);
+    }
 }
 
 void TestWinImages::cursorDirectory()
