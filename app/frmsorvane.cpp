@@ -1,6 +1,7 @@
 #include "frmsorvane.h"
 
 #include "addresses.h"
+#include "checkerclient.h"
 #include "controltable.h"
 #include "formimage.h"
 #include "progress.h"
@@ -83,7 +84,13 @@ frmSorvane::frmSorvane(PlatformServices services, QWidget *parent)
     , txtDomain(control<QLineEdit>("txtDomain"))
     , lblStep(control<QLabel>("lblStep"))
     , imgLogo(control<Forms::FormImage>("imgLogo"))
+    , lblHTMLNote(control<QLabel>("lblHTMLNote"))
+    , lblCSSNote(control<QLabel>("lblCSSNote"))
 {
+    for (const Checkers::Service service : {Checkers::Service::Markup, Checkers::Service::Style})
+        m_checkerBases[std::size_t(service)] = Checkers::defaultBase(service);
+    for (const QLineEdit *box : {txtHTMLErrors, txtHTMLWarnings, txtCSSErrors, txtCSSWarnings})
+        m_programText.insert(box, box->text());
     connectHandlers();
     Form_Load();
 }
@@ -137,7 +144,8 @@ void frmSorvane::cmdNext1_Click()
     // The address travels as a query value, so everything but the unreserved
     // characters is escaped: ":" and "/" as before, and also "&", "#", "+" and
     // "%", which would otherwise change what the services are asked.
-    m_strDomain = Links::encodeQueryValue(txtDomain->text());
+    m_typedAddress = txtDomain->text();
+    m_strDomain = Links::encodeQueryValue(m_typedAddress);
     fra1->setVisible(false);
     fra2->setVisible(true);
     lblStep->setText(QStringLiteral("Step 2 of 5"));
@@ -252,11 +260,79 @@ void frmSorvane::openAddress(const QString &address)
 void frmSorvane::cmdHTMLValidate_Click()
 {
     openAddress(Links::htmlValidationAddress(m_strDomain));
+    askChecker(Checkers::Service::Markup);
 }
 
 void frmSorvane::cmdCSSValidate_Click()
 {
     openAddress(Links::cssValidationAddress(m_strDomain));
+    askChecker(Checkers::Service::Style);
+}
+
+void frmSorvane::setCheckerBase(Checkers::Service service, const QUrl &base)
+{
+    m_checkerBases[std::size_t(service)] = base;
+    if (m_checker)
+        m_checker->setBase(service, base);
+}
+
+void frmSorvane::setCheckerTimeout(std::chrono::milliseconds timeout)
+{
+    m_checkerTimeout = timeout;
+    if (m_checker)
+        m_checker->setTimeout(timeout);
+}
+
+frmSorvane::CheckerPage frmSorvane::checkerPage(Checkers::Service service) const
+{
+    if (service == Checkers::Service::Markup)
+        return {txtHTMLErrors, txtHTMLWarnings, lblHTMLNote};
+    return {txtCSSErrors, txtCSSWarnings, lblCSSNote};
+}
+
+// The page still opens in the browser; the checker is asked as well, in the
+// background, and its answer fills in whatever the user has left alone. The
+// client, and with it the network, is only made at the first click.
+void frmSorvane::askChecker(Checkers::Service service)
+{
+    if (!m_checker) {
+        m_checker = new Checkers::Client(this);
+        m_checker->setTimeout(m_checkerTimeout);
+        for (const Checkers::Service each : {Checkers::Service::Markup, Checkers::Service::Style})
+            m_checker->setBase(each, m_checkerBases[std::size_t(each)]);
+        connect(m_checker, &Checkers::Client::finished, this,
+                [this](Checkers::Service answered, quint64, const QString &, const Checkers::Result &result) {
+                    checkerAnswered(answered, result);
+                });
+    }
+    checkerPage(service).note->setText(QStringLiteral("Asking the checker for its counts…"));
+    m_checker->check(service, m_typedAddress);
+}
+
+void frmSorvane::checkerAnswered(Checkers::Service service, const Checkers::Result &result)
+{
+    const CheckerPage page = checkerPage(service);
+    if (!result.ok()) {
+        page.note->setText(Checkers::noteFor(result));
+        return;
+    }
+    const bool errorsFilled = fillIfUntouched(page.errors, result.counts.errors);
+    const bool warningsFilled = fillIfUntouched(page.warnings, result.counts.warnings);
+    if (errorsFilled && warningsFilled)
+        page.note->setText(Checkers::countsNote(result.counts));
+    else
+        page.note->setText(QStringLiteral("The checker found %1; what you typed was kept.")
+                               .arg(Checkers::countsText(result.counts)));
+}
+
+bool frmSorvane::fillIfUntouched(QLineEdit *box, qint64 count)
+{
+    if (box->text() != m_programText.value(box))
+        return false;
+    const QString text = QString::number(count);
+    box->setText(text);
+    m_programText.insert(box, text);
+    return true;
 }
 
 void frmSorvane::cmdPageRank_Click()

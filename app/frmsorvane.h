@@ -1,15 +1,25 @@
 #pragma once
 
+#include "answers.h"
 #include "form.h"
 #include "platformservices.h"
 
+#include <QHash>
 #include <QString>
+#include <QUrl>
+
+#include <array>
+#include <chrono>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
 class QWidget;
+
+namespace Checkers {
+class Client;
+} // namespace Checkers
 
 namespace Forms {
 class FormImage;
@@ -22,7 +32,9 @@ class ScaledBox;
 // share: the captured address strDomain and the score intScore. The score
 // arithmetic and the progress model live in the scoring library, the outbound
 // addresses in the links library; the platform's message box, random source
-// and browser come in through PlatformServices.
+// and browser come in through PlatformServices. Besides opening a checker's
+// page, its button also asks that checker for the counts (the checkers
+// library) and fills in the boxes the user has not typed in.
 class frmSorvane : public Forms::Form
 {
     Q_OBJECT
@@ -50,13 +62,35 @@ public:
     void cmdSupport_Click();
     void imgLogo_Click();
 
+    // Where the checkers are asked; their public services unless set.
+    void setCheckerBase(Checkers::Service service, const QUrl &base);
+    void setCheckerTimeout(std::chrono::milliseconds timeout);
+
 private:
+    struct CheckerPage {
+        QLineEdit *errors;
+        QLineEdit *warnings;
+        QLabel *note;
+    };
+
+    CheckerPage checkerPage(Checkers::Service service) const;
+    void askChecker(Checkers::Service service);
+    void checkerAnswered(Checkers::Service service, const Checkers::Result &result);
+    bool fillIfUntouched(QLineEdit *box, qint64 count);
+
     void connectHandlers();
     void openAddress(const QString &address);
     void showPageAgain(int page);
 
     PlatformServices m_services;
     QString m_strDomain;
+    QString m_typedAddress;
+    Checkers::Client *m_checker = nullptr;
+    std::array<QUrl, 2> m_checkerBases;
+    std::chrono::milliseconds m_checkerTimeout{30'000};
+    // The text the program itself last put in each count box: a box that
+    // holds anything else has been typed in and is never overwritten.
+    QHash<const QLineEdit *, QString> m_programText;
     qint16 m_intScore = 0;
     QString m_scoreTerms;
     bool m_announcing = false;
@@ -91,4 +125,6 @@ private:
     QLineEdit *txtDomain;
     QLabel *lblStep;
     Forms::FormImage *imgLogo;
+    QLabel *lblHTMLNote;
+    QLabel *lblCSSNote;
 };

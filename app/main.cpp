@@ -7,8 +7,9 @@
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> status = CommandLine::handle(argc, argv))
-        return *status;
+    const CommandLine::Start start = CommandLine::handle(argc, argv);
+    if (start.exitStatus)
+        return *start.exitStatus;
 
     QApplication app(argc, argv);
     setApplicationIdentity();
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(Assets::programIcon());
 
     frmSorvane window;
+    for (const Checkers::Service service : {Checkers::Service::Markup, Checkers::Service::Style})
+        window.setCheckerBase(service, start.checkerBases[std::size_t(service)]);
     window.show();
     return app.exec();
 }

@@ -196,10 +196,15 @@ QString badAnswerNote()
     return u"The checker's answer could not be read; please type the counts that its page shows."_s;
 }
 
+QString countsText(Counts counts)
+{
+    return u"%1, %2"_s.arg(plural(counts.errors, "error"_L1, "errors"_L1),
+                           plural(counts.warnings, "warning"_L1, "warnings"_L1));
+}
+
 QString countsNote(Counts counts)
 {
-    return u"Filled in from the checker: %1, %2"_s.arg(plural(counts.errors, "error"_L1, "errors"_L1),
-                                                       plural(counts.warnings, "warning"_L1, "warnings"_L1));
+    return u"Filled in from the checker: "_s + countsText(counts);
 }
 
 QString noteFor(const Result &result)

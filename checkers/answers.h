@@ -63,6 +63,7 @@ QString unreachableNote();    // "The checker could not be reached; please type 
 QString pageNotFetchedNote(); // "The checker could not read the page; please type the counts that its page shows."
 QString badAnswerNote();      // "The checker's answer could not be read; please type the counts that its page shows."
 QString countsNote(Counts counts); // "Filled in from the checker: 3 errors, 5 warnings" ("1 error", "1 warning")
+QString countsText(Counts counts); // the counts alone: "3 errors, 5 warnings"
 QString noteFor(const Result &result); // the one of the four above that fits
 
 // A well-formed answer of the service's real shape holding the given counts,
