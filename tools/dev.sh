@@ -20,7 +20,11 @@ test_packages=(
     xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils libxcb1-dev
     desktop-file-utils appstream dpkg-dev file
     clang libclang-rt-dev
+    default-jre-headless python3
 )
+# npm fetches the Nu Html Checker for its test; a Node.js that brings its own
+# npm conflicts with Debian's package, so that is only installed when missing.
+command -v npm >/dev/null || test_packages+=(npm)
 
 source tools/install-missing.sh
 
