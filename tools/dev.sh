@@ -21,7 +21,11 @@ test_packages=(
     desktop-file-utils appstream appstream-compose dpkg-dev file lintian binutils
     clang libclang-rt-dev
     python3 python3-pyatspi at-spi2-core dbus-daemon
+    default-jre-headless
 )
+# npm fetches the Nu Html Checker for its test; a Node.js that brings its own
+# npm conflicts with Debian's package, so that is only installed when missing.
+command -v npm >/dev/null || test_packages+=(npm)
 
 source tools/install-missing.sh
 

@@ -33,13 +33,15 @@ declare -A sources=(
     [addresses]="$here/fuzz_addresses.cpp $root/links/addresses.cpp"
     [fields]="$here/fuzz_fields.cpp $root/scoring/score.cpp"
     [opener_check]="$here/fuzz_opener_check.cpp $root/links/exactaddress.cpp"
+    [checker_answers]="$here/fuzz_checker_answers.cpp $root/checkers/answers.cpp"
 )
 declare -A includes=(
     [addresses]="$root/links"
     [fields]="$root/scoring"
     [opener_check]="$root/links"
+    [checker_answers]="$root/checkers"
 )
-targets=(addresses fields opener_check)
+targets=(addresses fields opener_check checker_answers)
 
 for target in "${targets[@]}"; do
     echo "Building fuzz_$target"

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
+
+// A small HTTP/1.1 server on 127.0.0.1 that stands in for a checker (or for a
+// website) in the tests. Each request is answered by the handler's Reply,
+// then the connection is closed.
+class StandInServer : public QObject
+{
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray target; // path and query, as sent
+        QByteArray host;
+        QByteArray userAgent;
+    };
+
+    enum class Mode {
+        Complete,        // status line, headers, Content-Length, body
+        Silent,          // never answers
+        Truncated,       // declares the body's length, sends half of it, closes
+        Undeclared,      // no Content-Length: sends the body, closes
+        Endless,         // no Content-Length: sends body forever, never closes
+        HeadOnly,        // sends the status line and the given headers only, then nothing
+    };
+
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        Mode mode = Mode::Complete;
+        QList<QByteArray> headers = {"Content-Type: application/json; charset=utf-8"};
+    };
+
+    using Handler = std::function<Reply(const Request &)>;
+
+    explicit StandInServer(Handler handler, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_handler(std::move(handler))
+        , m_server(new QTcpServer(this))
+    {
+        m_server->listen(QHostAddress::LocalHost, 0);
+        connect(m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    bool isListening() const { return m_server->isListening(); }
+    quint16 port() const { return m_server->serverPort(); }
+    QByteArray origin() const { return "http://127.0.0.1:" + QByteArray::number(port()); }
+
+    QList<Request> requests;
+    int openConnections = 0;
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        ++openConnections;
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            --openConnections;
+            socket->deleteLater();
+        });
+        auto *buffer = new QByteArray;
+        connect(socket, &QObject::destroyed, this, [buffer] { delete buffer; });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+            if (socket->property("answered").toBool()) {
+                socket->readAll();
+                return;
+            }
+            buffer->append(socket->readAll());
+            if (buffer->startsWith('\x16')) {
+                // A TLS handshake: answer in plain text, as a plain server would.
+                socket->setProperty("answered", true);
+                socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
+            const qsizetype end = buffer->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            socket->setProperty("answered", true);
+            const Request request = parse(buffer->left(end));
+            requests.append(request);
+            answer(socket, m_handler(request));
+        });
+    }
+
+    static Request parse(const QByteArray &head)
+    {
+        Request request;
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "host")
+                request.host = value;
+            else if (name == "user-agent")
+                request.userAgent = value;
+        }
+        return request;
+    }
+
+    static void answer(QTcpSocket *socket, const Reply &reply)
+    {
+        if (reply.mode == Mode::Silent)
+            return;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Stand-in\r\n";
+        for (const QByteArray &header : reply.headers)
+            head += header + "\r\n";
+        if (reply.mode != Mode::HeadOnly)
+            head += "Connection: close\r\n";
+        if (reply.mode == Mode::Complete || reply.mode == Mode::Truncated)
+            head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        head += "\r\n";
+        socket->write(head);
+
+        switch (reply.mode) {
+        case Mode::Complete:
+        case Mode::Undeclared:
+            socket->write(reply.body);
+            socket->disconnectFromHost();
+            break;
+        case Mode::Truncated:
+            socket->write(reply.body.left(reply.body.size() / 2));
+            socket->flush();
+            socket->disconnectFromHost();
+            break;
+        case Mode::Endless: {
+            const QByteArray piece = reply.body;
+            const auto more = [socket, piece] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
+                    socket->write(piece);
+            };
+            connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+            break;
+        }
+        case Mode::HeadOnly:
+        case Mode::Silent:
+            break;
+        }
+    }
+
+    Handler m_handler;
+    QTcpServer *m_server;
+};
