@@ -17,7 +17,9 @@ chmod +x "$work/xdg-open"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-PATH="$work:$PATH" "$program" &
+# The checkers it asks in the background sit on a closed loopback port, so
+# the run never leaves the machine and the boxes keep what is typed.
+PATH="$work:$PATH" SORVANE_HTML_CHECKER=http://127.0.0.1:9/ SORVANE_CSS_CHECKER=http://127.0.0.1:9/ "$program" &
 pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quembly - Website Sorvane$' | head -n 1)
 [ -n "$window" ] || fail "the window did not appear"

@@ -1,6 +1,14 @@
+#include "answers.h"
+#include "standinserver.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+
+using Checkers::Service;
 
 // The installed program answers --help, --version and mistakes on the
 // terminal, without opening a window and without needing a display.
@@ -11,7 +19,38 @@ class CommandLineTest : public QObject
 private Q_SLOTS:
     void answersWithoutADisplay_data();
     void answersWithoutADisplay();
+    void checksAnAddressAgainstBothCheckers_data();
+    void checksAnAddressAgainstBothCheckers();
+    void printsOneJsonObject();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run runCheck(const QStringList &arguments, const StandInServer::Reply &markup, const StandInServer::Reply &style);
 };
+
+namespace {
+
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SORVANE_HTML_CHECKER",
+                             "SORVANE_CSS_CHECKER"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+StandInServer::Reply counts(Service service, qint64 errors, qint64 warnings)
+{
+    return {200, Checkers::sampleAnswer(service, {errors, warnings})};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(StandInServer::Reply)
 
 void CommandLineTest::answersWithoutADisplay_data()
 {
@@ -30,6 +69,16 @@ void CommandLineTest::answersWithoutADisplay_data()
                                                   << version << QString();
     QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2 << QString()
                                        << QStringLiteral("sorvane: Unknown option 'bogus'.");
+    QTest::newRow("--json without --check") << QStringList{"--json"} << 2 << QString()
+                                            << QStringLiteral("sorvane: --pagerank and --json go with --check");
+    QTest::newRow("--check with an ftp address") << QStringList{"--check", "ftp://example.com/"} << 2 << QString()
+                                                 << QStringLiteral("sorvane: --check needs an http or https address");
+    QTest::newRow("--check with a PageRank that is no number")
+        << QStringList{"--check", "http://www.example.com/", "--pagerank", "four"} << 2 << QString()
+        << QStringLiteral("sorvane: --pagerank needs a number, not 'four'");
+    QTest::newRow("a checker that is not a web address")
+        << QStringList{"--check", "http://www.example.com/", "--css-checker", "file:///etc/passwd"} << 2 << QString()
+        << QStringLiteral("sorvane: ");
     QTest::newRow("an argument the program takes none of") << QStringList{"example.com"} << 2 << QString()
                                                           << QStringLiteral("sorvane: unexpected argument 'example.com'");
 }
@@ -41,11 +90,8 @@ void CommandLineTest::answersWithoutADisplay()
     QFETCH(QString, output);
     QFETCH(QString, error);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(withoutDisplay());
     program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -57,10 +103,110 @@ void CommandLineTest::answersWithoutADisplay()
         QVERIFY2(out.isEmpty(), qPrintable(out));
     else
         QVERIFY2(out.startsWith(output), qPrintable(out));
+    if (output == usage) {
+        for (const char *option : {"--check <ADDRESS>", "--pagerank <N>", "--json", "--html-checker <URL>",
+                                   "--css-checker <URL>", "SORVANE_HTML_CHECKER"})
+            QVERIFY2(out.contains(QLatin1String(option)), option);
+    }
     if (error.isEmpty())
         QVERIFY2(err.isEmpty(), qPrintable(err));
     else
         QVERIFY2(err.startsWith(error), qPrintable(err));
+}
+
+CommandLineTest::Run CommandLineTest::runCheck(const QStringList &arguments, const StandInServer::Reply &markup,
+                                               const StandInServer::Reply &style)
+{
+    StandInServer server([&](const StandInServer::Request &request) {
+        return request.target.startsWith("/nu/") ? markup : style;
+    });
+    QProcess program;
+    program.setProcessEnvironment(withoutDisplay());
+    program.start(QStringLiteral(SORVANE_PROGRAM),
+                  QStringList{"--html-checker", QString::fromLatin1(server.origin() + "/nu/"), "--css-checker",
+                              QString::fromLatin1(server.origin() + "/css-validator/validator")}
+                      + arguments);
+    // The stand-in answers from this test's event loop, so the wait must keep it running.
+    if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 20000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
+}
+
+void CommandLineTest::checksAnAddressAgainstBothCheckers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<StandInServer::Reply>("markup");
+    QTest::addColumn<StandInServer::Reply>("style");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("outputLines");
+    QTest::addColumn<QString>("error");
+
+    const QStringList address{"--check", "http://www.example.com/"};
+    QTest::newRow("counts, terms and score") << address + QStringList{"--pagerank", "4"}
+                                             << counts(Service::Markup, 3, 5) << counts(Service::Style, 0, 2) << 0
+                                             << QStringList{"HTML errors: 3", "HTML warnings: 5", "CSS errors: 0",
+                                                            "CSS warnings: 2", "PageRank: 4",
+                                                            "  HTML errors: 3 × 4 = 12",
+                                                            "  PageRank: (10 − 4) × 3 = 18", "Website score: 42"}
+                                             << QString();
+    QTest::newRow("without a PageRank it is left out")
+        << address << counts(Service::Markup, 0, 0) << counts(Service::Style, 1, 0) << 0
+        << QStringList{"PageRank: not given, left out", "Website score: 2"} << QString();
+    QTest::newRow("the markup checker is down")
+        << address << StandInServer::Reply{503, "{}"} << counts(Service::Style, 0, 0) << 1 << QStringList{}
+        << QStringLiteral("sorvane: the markup checker at http://127.0.0.1:");
+    QTest::newRow("the CSS checker's answer cannot be read")
+        << address << counts(Service::Markup, 0, 0) << StandInServer::Reply{200, "{\"cssvalidation\":"} << 1
+        << QStringList{} << QStringLiteral("sorvane: the CSS checker at http://127.0.0.1:");
+    QTest::newRow("counts too large to score")
+        << address << counts(Service::Markup, 9000, 0) << counts(Service::Style, 0, 0) << 1 << QStringList{}
+        << QStringLiteral("sorvane: these counts are too large to give a score");
+}
+
+void CommandLineTest::checksAnAddressAgainstBothCheckers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(StandInServer::Reply, markup);
+    QFETCH(StandInServer::Reply, style);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, outputLines);
+    QFETCH(QString, error);
+
+    const Run run = runCheck(arguments, markup, style);
+    QCOMPARE(run.exitCode, exitCode);
+    const QStringList lines = run.out.split(u'\n');
+    for (const QString &line : outputLines)
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" missing from:\n") + run.out));
+    if (exitCode != 0) {
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+        QVERIFY2(run.err.contains(error), qPrintable(run.err));
+    }
+    // Progress goes to standard error while the checkers are asked.
+    QVERIFY2(run.err.contains(QStringLiteral("Asking the markup checker")), qPrintable(run.err));
+}
+
+void CommandLineTest::printsOneJsonObject()
+{
+    const Run run = runCheck({"--check", "http://www.example.com/", "--pagerank", "4", "--json"},
+                             counts(Service::Markup, 3, 5), counts(Service::Style, 0, 2));
+    QCOMPARE(run.exitCode, 0);
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &parseError);
+    QVERIFY2(parseError.error == QJsonParseError::NoError, qPrintable(run.out));
+    const QJsonObject answer = document.object();
+    QCOMPARE(answer.value(u"address").toString(), QStringLiteral("http://www.example.com/"));
+    QCOMPARE(answer.value(u"html").toObject(), (QJsonObject{{"errors", 3}, {"warnings", 5}}));
+    QCOMPARE(answer.value(u"css").toObject(), (QJsonObject{{"errors", 0}, {"warnings", 2}}));
+    QCOMPARE(answer.value(u"pagerank").toInt(), 4);
+    QCOMPARE(answer.value(u"score").toInt(), 42);
+    const QJsonArray terms = answer.value(u"terms").toArray();
+    QCOMPARE(terms.size(), 5);
+    QCOMPARE(terms[0].toObject().value(u"term").toInt(), 12);
+    QCOMPARE(terms[4].toObject().value(u"field").toString(), QStringLiteral("PageRank"));
+    QCOMPARE(terms[4].toObject().value(u"term").toInt(), 18);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <QUrl>
 
 #include <memory>
 
@@ -16,9 +17,13 @@
 class WindowDriver
 {
 public:
+    // Windows under test never ask the public checkers: both point at a closed
+    // port on loopback until a test points them at a stand-in of its own.
     explicit WindowDriver(frmSorvane *window)
         : m_window(window)
     {
+        for (const Checkers::Service service : {Checkers::Service::Markup, Checkers::Service::Style})
+            window->setCheckerBase(service, QUrl(QStringLiteral("http://127.0.0.1:9/")));
     }
 
     template<typename T = QWidget>

@@ -1,0 +1,211 @@
+#include "standinserver.h"
+#include "windowdriver.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using Checkers::Service;
+
+Q_DECLARE_METATYPE(StandInServer::Reply)
+
+// The "Check ... Validation" buttons also ask the checker in the background
+// and fill in the page's boxes, but only those the user has left alone. The
+// checker is a stand-in on loopback.
+class CheckerFillTest : public WindowTestBase
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void fillsUntouchedBoxesAndSaysSo_data();
+    void fillsUntouchedBoxesAndSaysSo();
+    void neverOverwritesABoxTheUserTypedIn();
+    void saysWhyWhenTheCheckerGivesNoCounts_data();
+    void saysWhyWhenTheCheckerGivesNoCounts();
+    void takesOnlyTheAnswerToTheLatestClick();
+    void fillsThePageAfterItWasLeft();
+
+private:
+    struct Page {
+        int number;
+        const char *button;
+        const char *errors;
+        const char *warnings;
+        const char *note;
+    };
+    static Page page(Service service);
+    void pointCheckersAt(const StandInServer &server);
+    QString text(const char *name) const { return driver->widget<QLineEdit>(name)->text(); }
+    QString note(const Page &p) const { return driver->widget<QLabel>(p.note)->text(); }
+
+    std::unique_ptr<StandInServer> server;
+    std::function<StandInServer::Reply(const StandInServer::Request &)> answer;
+};
+
+CheckerFillTest::Page CheckerFillTest::page(Service service)
+{
+    if (service == Service::Markup)
+        return {2, "cmdHTMLValidate", "txtHTMLErrors", "txtHTMLWarnings", "lblHTMLNote"};
+    return {3, "cmdCSSValidate", "txtCSSErrors", "txtCSSWarnings", "lblCSSNote"};
+}
+
+void CheckerFillTest::init()
+{
+    openWindow();
+    answer = [](const StandInServer::Request &) { return StandInServer::Reply{}; };
+    server = std::make_unique<StandInServer>([this](const StandInServer::Request &request) { return answer(request); });
+    QVERIFY(server->isListening());
+    pointCheckersAt(*server);
+}
+
+void CheckerFillTest::cleanup()
+{
+    closeWindow();
+    server.reset();
+}
+
+void CheckerFillTest::pointCheckersAt(const StandInServer &standIn)
+{
+    window->setCheckerBase(Service::Markup, QUrl(QString::fromLatin1(standIn.origin() + "/nu/")));
+    window->setCheckerBase(Service::Style, QUrl(QString::fromLatin1(standIn.origin() + "/css-validator/validator")));
+    window->setCheckerTimeout(std::chrono::milliseconds(400));
+}
+
+void CheckerFillTest::fillsUntouchedBoxesAndSaysSo_data()
+{
+    QTest::addColumn<Service>("service");
+    QTest::addColumn<QByteArray>("expectedTarget");
+    QTest::newRow("markup") << Service::Markup
+                            << QByteArray("/nu/?doc=http%3A%2F%2Fwww.example.com%2F&out=json");
+    QTest::newRow("style sheets") << Service::Style
+                                  << QByteArray("/css-validator/validator?uri=http%3A%2F%2Fwww.example.com%2F"
+                                                "&output=json");
+}
+
+void CheckerFillTest::fillsUntouchedBoxesAndSaysSo()
+{
+    QFETCH(Service, service);
+    QFETCH(QByteArray, expectedTarget);
+    const Page p = page(service);
+    answer = [service](const StandInServer::Request &) {
+        return StandInServer::Reply{200, Checkers::sampleAnswer(service, {3, 5})};
+    };
+    driver->goToPage(p.number);
+    driver->click(p.button);
+
+    QTRY_COMPARE(note(p), QStringLiteral("Filled in from the checker: 3 errors, 5 warnings"));
+    QCOMPARE(text(p.errors), QStringLiteral("3"));
+    QCOMPARE(text(p.warnings), QStringLiteral("5"));
+    QCOMPARE(server->requests.size(), 1);
+    QCOMPARE(server->requests[0].target, expectedTarget);
+    // The page still opens in the browser as well.
+    QTRY_COMPARE(platform.opened.size(), 1);
+    // The note is what a screen reader reads out for it.
+    QCOMPARE(driver->widget(p.note)->isVisible(), true);
+}
+
+void CheckerFillTest::neverOverwritesABoxTheUserTypedIn()
+{
+    answer = [](const StandInServer::Request &) {
+        return StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {3, 5})};
+    };
+    driver->goToPage(2, QStringLiteral("http://www.example.com/"), {QStringLiteral("7")});
+    driver->click("cmdHTMLValidate");
+    const Page p = page(Service::Markup);
+    QTRY_COMPARE(note(p), QStringLiteral("The checker found 3 errors, 5 warnings; what you typed was kept."));
+    QCOMPARE(text(p.errors), QStringLiteral("7"));
+    QCOMPARE(text(p.warnings), QStringLiteral("5"));
+
+    // Typing over a filled-in count makes it the user's; a second answer leaves it.
+    driver->type(p.warnings, QStringLiteral("9"));
+    answer = [](const StandInServer::Request &) {
+        return StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {1, 1})};
+    };
+    driver->click("cmdHTMLValidate");
+    QTRY_COMPARE(note(p), QStringLiteral("The checker found 1 error, 1 warning; what you typed was kept."));
+    QCOMPARE(text(p.errors), QStringLiteral("7"));
+    QCOMPARE(text(p.warnings), QStringLiteral("9"));
+}
+
+void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts_data()
+{
+    QTest::addColumn<Service>("service");
+    QTest::addColumn<StandInServer::Reply>("reply");
+    QTest::addColumn<QString>("expectedNote");
+
+    const QString unreachable = Checkers::unreachableNote();
+    const QString notFetched = Checkers::pageNotFetchedNote();
+    const QString unreadable = Checkers::badAnswerNote();
+    QTest::newRow("service unavailable") << Service::Markup << StandInServer::Reply{503, "{}"} << unreachable;
+    QTest::newRow("rate limited") << Service::Style << StandInServer::Reply{429, "{}"} << unreachable;
+    QTest::newRow("never answers") << Service::Markup
+                                   << StandInServer::Reply{200, {}, StandInServer::Mode::Silent} << unreachable;
+    QTest::newRow("page not fetched") << Service::Markup
+                                      << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error",)"
+                                                                   R"("message":"HTTP resource not retrievable."}]})"}
+                                      << notFetched;
+    QTest::newRow("not JSON") << Service::Style << StandInServer::Reply{200, "<html>busy</html>"} << unreadable;
+    QTest::newRow("a negative count")
+        << Service::Style
+        << StandInServer::Reply{200, R"({"cssvalidation":{"result":{"errorcount":-2,"warningcount":1}}})"}
+        << unreadable;
+    QTest::newRow("the connection breaks off mid-answer")
+        << Service::Markup
+        << StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {3, 5}), StandInServer::Mode::Truncated}
+        << unreachable;
+}
+
+void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts()
+{
+    QFETCH(Service, service);
+    QFETCH(StandInServer::Reply, reply);
+    QFETCH(QString, expectedNote);
+    const Page p = page(service);
+    answer = [reply](const StandInServer::Request &) { return reply; };
+    driver->goToPage(p.number);
+    driver->click(p.button);
+    QTRY_COMPARE(note(p), expectedNote);
+    QCOMPARE(text(p.errors), QStringLiteral("0"));
+    QCOMPARE(text(p.warnings), QStringLiteral("0"));
+}
+
+void CheckerFillTest::takesOnlyTheAnswerToTheLatestClick()
+{
+    int asked = 0;
+    answer = [&asked](const StandInServer::Request &) {
+        // The first request is never answered; the second one is.
+        return ++asked == 1 ? StandInServer::Reply{200, {}, StandInServer::Mode::Silent}
+                            : StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {4, 2})};
+    };
+    driver->goToPage(2);
+    driver->click("cmdHTMLValidate");
+    QTRY_COMPARE(asked, 1);
+    driver->click("cmdHTMLValidate");
+    const Page p = page(Service::Markup);
+    QTRY_COMPARE(note(p), QStringLiteral("Filled in from the checker: 4 errors, 2 warnings"));
+    // The first request was dropped: its time-out never turns the note into a failure.
+    QTest::qWait(800);
+    QCOMPARE(note(p), QStringLiteral("Filled in from the checker: 4 errors, 2 warnings"));
+    QCOMPARE(text(p.errors), QStringLiteral("4"));
+}
+
+void CheckerFillTest::fillsThePageAfterItWasLeft()
+{
+    answer = [](const StandInServer::Request &) {
+        return StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {6, 1})};
+    };
+    driver->goToPage(2);
+    // Both in one go, so the answer can only come once page 3 is on show.
+    window->cmdHTMLValidate_Click();
+    window->cmdNext2_Click();
+    QVERIFY(driver->widget("fra3")->isVisible());
+    QTRY_COMPARE(text("txtHTMLErrors"), QStringLiteral("6"));
+    QCOMPARE(text("txtHTMLWarnings"), QStringLiteral("1"));
+    QCOMPARE(note(page(Service::Markup)), QStringLiteral("Filled in from the checker: 6 errors, 1 warning"));
+}
+
+QTEST_MAIN(CheckerFillTest)
+#include "tst_checkerfill.moc"
