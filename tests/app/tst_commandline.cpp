@@ -103,7 +103,7 @@ void CommandLineTest::answersWithoutADisplay()
         QVERIFY2(out.isEmpty(), qPrintable(out));
     else
         QVERIFY2(out.startsWith(output), qPrintable(out));
-    if (output == usage) {
+    if (output.startsWith(u"Usage: ")) {
         for (const char *option : {"--check <ADDRESS>", "--pagerank <N>", "--json", "--html-checker <URL>",
                                    "--css-checker <URL>", "SORVANE_HTML_CHECKER"})
             QVERIFY2(out.contains(QLatin1String(option)), option);
