@@ -73,7 +73,10 @@ QPixmap pixmap(const QString &path, qreal devicePixelRatio)
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    if (sharp && pixmap.load(key)) {
+    if (const QImage raw = sharp ? rawBitmap(bitmapPath(key)) : QImage(); !raw.isNull()) {
+        pixmap = QPixmap::fromImage(raw);
+        pixmap.setDevicePixelRatio(2);
+    } else if (sharp && pixmap.load(key)) {
         pixmap.setDevicePixelRatio(2);
     } else if (const QImage raw = rawBitmap(bitmapPath(path)); !raw.isNull()) {
         pixmap = QPixmap::fromImage(raw);

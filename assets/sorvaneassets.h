@@ -22,14 +22,16 @@ inline constexpr char HandCursor[] = ":/assets/hand.cur";
 // the copy built into the program where the theme has none.
 QIcon programIcon();
 
-// Every embedded file, the @2x drawings and the uncompressed bitmaps included.
+// Every embedded file: the PNG pictures and their @2x drawings, the 1x
+// uncompressed bitmaps and the cursor. The @2x bitmaps are embedded too but
+// not listed: they are the @2x drawings once more, pixel for pixel.
 QStringList embeddedFiles();
 
 // The picture at path (one of the PNG paths above) for a screen of the given
 // device pixel ratio: above 1 its @2x drawing, with a device pixel ratio of
-// 2 so that it lays out at the picture's own size; otherwise the picture,
-// shown from its uncompressed bitmap where there is one, so nothing is
-// decoded at start-up. Each is read once. QPixmap does not pick the @2x file
+// 2 so that it lays out at the picture's own size; otherwise the picture.
+// Either is shown from its uncompressed bitmap where there is one, so
+// nothing is decoded at start-up. Each is read once. QPixmap does not pick the @2x file
 // by itself (QIcon does).
 QPixmap pixmap(const QString &path, qreal devicePixelRatio);
 

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 FirstFrameExit::FirstFrameExit(QWidget *window, int timeoutMs)
     : m_window(window)
 {
@@ -24,8 +26,15 @@ bool FirstFrameExit::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QWidget *>(watched)->window() == m_window) {
         m_painted = true;
         QCoreApplication::instance()->removeEventFilter(this);
-        QTimer::singleShot(0, this, [] {
+        QTimer::singleShot(0, this, [this] {
             QGuiApplication::sync();
+            // The high-water mark of the resident set, as /usr/bin/time -v
+            // reports it, read here so that one run gives both figures.
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("first frame: window %dx%d, peak resident %ld KiB\n", m_window->width(),
+                        m_window->height(), usage.ru_maxrss);
+            std::fflush(stdout);
             QCoreApplication::quit();
         });
     }

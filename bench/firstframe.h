@@ -11,7 +11,8 @@ class QWidget;
 // timer posted from it runs only after the whole window has been painted into
 // its backing store and flushed. That timer then makes a round trip to the
 // window system, so the server has taken the flushed image before the quit.
-// Exits with status 2 if no frame arrives within the time allowed.
+// It prints the window's size and the process's peak resident memory on the
+// way out. Exits with status 2 if no frame arrives within the time allowed.
 class FirstFrameExit : public QObject
 {
     Q_OBJECT

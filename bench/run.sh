@@ -1,54 +1,60 @@
 #!/usr/bin/env bash
-# Measures the wizard against Qt's own floor, all on one Xvfb server that this
-# script starts: start-up to the first painted frame (hyperfine, the two
-# programs alternating round by round), peak memory (/usr/bin/time -v), the CPU
-# time of the real program idle on page 1 for 10 s, and the cost of one tick
-# of the progress animation.
+# Measures the wizard against Qt's own floor (a bare window of the same size
+# with a label, a text box and a button), all on one Xvfb server that this
+# script starts:
+#   - start-up to the first painted frame and peak resident memory, at 100 %,
+#     150 % and 200 % (QT_SCALE_FACTOR), in pairs: the wizard and the floor
+#     started one after the other, the order swapped every pair. Each figure
+#     is the median of the per-pair ratios with its interquartile range; a
+#     target counts as met only when the upper quartile meets it;
+#   - idle, under a window manager (openbox), focused and unfocused: the CPU
+#     time (utime + stime) over BENCH_IDLE_SECONDS on every page and on the
+#     result page, the program's own timer events and Qt's;
+#   - the whole progress animation, "Analyse" to the completion box, at the
+#     timer's real spacing, and one tick of it on its own.
 #
 #   bench/run.sh [build dir]     default: build-bench
 #
-# Environment: BENCH_ROUNDS (default 5) rounds of BENCH_RUNS (default 6) timed
-# runs of each program, BENCH_MEMORY_RUNS (default 7), BENCH_IDLE_SECONDS (10).
+# Environment: BENCH_PAIRS (default 30) pairs a scale, BENCH_IDLE_SECONDS
+# (default 10), BENCH_SCALES (default "1 1.5 2"), BENCH_CALLGRIND=1 also
+# counts the instructions to the first frame under callgrind.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 build_dir=${1:-build-bench}
-rounds=${BENCH_ROUNDS:-5}
-runs_per_round=${BENCH_RUNS:-6}
-memory_runs=${BENCH_MEMORY_RUNS:-7}
+pairs=${BENCH_PAIRS:-30}
 idle_seconds=${BENCH_IDLE_SECONDS:-10}
+scales=(${BENCH_SCALES:-1 1.5 2})
+callgrind=${BENCH_CALLGRIND:-0}
 
 packages=(
     cmake g++ make pkg-config help2man
     qt6-base-dev qt6-qpa-plugins libgl-dev
     fontconfig fonts-urw-base35 fonts-texgyre
-    hyperfine time xvfb xauth jq
+    xvfb xauth openbox
 )
+[ "$callgrind" != 1 ] || packages+=(valgrind)
 
 source tools/install-missing.sh
-
-median() {
-    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 install_missing "${packages[@]}"
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=ON
 fi
-cmake --build "$build_dir" -j"$(nproc)" --target sorvane bench_startup_sorvane bench_startup_minimal bench_startup_phases bench_tick
+jobs=$(nproc)
+((jobs <= 2)) || jobs=2
+cmake --build "$build_dir" -j"$jobs" --target bench_startup_sorvane bench_startup_minimal bench_idle bench_tick
 
-sorvane=$(realpath "$build_dir/app/sorvane")
 startup_sorvane=$(realpath "$build_dir/bench/bench_startup_sorvane")
 startup_minimal=$(realpath "$build_dir/bench/bench_startup_minimal")
-startup_phases=$(realpath "$build_dir/bench/bench_startup_phases")
+idle=$(realpath "$build_dir/bench/bench_idle")
 tick=$(realpath "$build_dir/bench/bench_tick")
 
 work=$(mktemp -d)
 xvfb_pid=
-idle_pid=
+wm_pid=
 cleanup() {
-    [ -z "$idle_pid" ] || kill "$idle_pid" 2>/dev/null || true
+    [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -65,7 +71,7 @@ done
 export XAUTHORITY=$work/Xauthority
 : >"$XAUTHORITY"
 xauth -q -f "$XAUTHORITY" add ":$display" . "$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')"
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -auth "$XAUTHORITY" >"$work/xvfb.log" 2>&1 &
+Xvfb ":$display" -screen 0 1920x1440x24 -nolisten tcp -auth "$XAUTHORITY" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -e "/tmp/.X11-unix/X$display" ] && break
@@ -76,106 +82,135 @@ done
 export DISPLAY=:$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-echo
-echo "== Start-up to the first painted frame: $rounds rounds of $runs_per_round runs each, alternating"
-for round in $(seq "$rounds"); do
-    if ((round % 2)); then order=("$startup_minimal" "$startup_sorvane"); else order=("$startup_sorvane" "$startup_minimal"); fi
-    hyperfine -N --style basic --warmup 2 --runs "$runs_per_round" \
-        --export-json "$work/round$round.json" "${order[@]}" >"$work/round$round.txt"
-done
-startup_ms() {
-    jq -r --arg command "$1" '.results[] | select(.command == $command) | .times[] | . * 1000' \
-        "$work"/round*.json | median
+# Median, first and third quartile (linear interpolation) of the numbers on stdin.
+quartiles() {
+    sort -g | awk '
+        function q(p,   h, i) { h = (NR - 1) * p + 1; i = int(h); return (i >= NR) ? v[NR] : v[i] + (h - i) * (v[i + 1] - v[i]) }
+        { v[NR] = $1 }
+        END { if (NR == 0) exit 1; printf "%.3f %.3f %.3f\n", q(0.5), q(0.25), q(0.75) }'
 }
-sorvane_ms=$(startup_ms "$startup_sorvane")
-minimal_ms=$(startup_ms "$startup_minimal")
-runs_each=$((rounds * runs_per_round))
 
-echo "== Stages of the start-up: $memory_runs runs each, alternating"
-: >"$work/phases-sorvane"
-: >"$work/phases-minimal"
-for _ in $(seq "$memory_runs"); do
-    "$startup_phases" --minimal >>"$work/phases-minimal" 2>/dev/null
-    "$startup_phases" >>"$work/phases-sorvane" 2>/dev/null
-done
-stage_ms() {
-    grep -F -- "$2" "$1" | awk '{ print $(NF - 1) }' | median
+# One start-up: "milliseconds KiB" on stdout, the wall time from fork to exit.
+run_once() {
+    local start end out
+    start=$EPOCHREALTIME
+    out=$("$@" 2>/dev/null) || { echo "$1 failed" >&2; exit 1; }
+    end=$EPOCHREALTIME
+    awk -v s="$start" -v e="$end" -v line="$out" 'BEGIN {
+        if (!match(line, /window [0-9]+x[0-9]+, peak resident [0-9]+ KiB/)) exit 1
+        split(substr(line, RSTART, RLENGTH), f, /[ x,]+/)
+        printf "%.3f %d %sx%s\n", (e - s) * 1000, f[6], f[2], f[3] }'
 }
-stages_report=$(
-    printf '  %-42s %9s %9s\n' "" minimal sorvane
-    for stage in "application created" "window built" "window shown" "first paint event" \
-                 "frame painted and flushed" "frame taken by the X server"; do
-        printf '  %-42s %6.1f ms %6.1f ms\n' "$stage" "$(stage_ms "$work/phases-minimal" "$stage")" \
-            "$(stage_ms "$work/phases-sorvane" "$stage")"
+
+report=$work/report
+: >"$report"
+say() { printf '%s\n' "$*" >>"$report"; }
+verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit) ? "met" : "NOT MET" }'; }
+
+say "Sorvane benchmarks ($(nproc) cores reported, load $(cut -d' ' -f1-3 /proc/loadavg), Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo 6), Xvfb :$display)"
+say ""
+say "start-up to the first painted frame and peak resident memory, wizard / floor,"
+say "median of $pairs per-pair ratios [interquartile range]; met when the upper quartile is:"
+
+for scale in "${scales[@]}"; do
+    echo "== Start-up at scale $scale: $pairs pairs"
+    export QT_SCALE_FACTOR=$scale
+    for _ in 1 2; do
+        run_once "$startup_minimal" >/dev/null
+        run_once "$startup_sorvane" >/dev/null
     done
-    echo "  ingredients of the wizard's window, each timed on its own:"
-    grep '^  ' "$work/phases-sorvane" | sed 's/ *[0-9.]* ms$//' | sort -u | while read -r ingredient; do
-        printf '    %-48s %6.2f ms\n' "$ingredient" "$(stage_ms "$work/phases-sorvane" "$ingredient")"
+    : >"$work/pairs"
+    for i in $(seq "$pairs"); do
+        if ((i % 2)); then
+            m=$(run_once "$startup_minimal")
+            s=$(run_once "$startup_sorvane")
+        else
+            s=$(run_once "$startup_sorvane")
+            m=$(run_once "$startup_minimal")
+        fi
+        echo "$s $m" >>"$work/pairs"
     done
-)
-
-echo "== Peak memory (maximum resident set size): $memory_runs runs each, alternating"
-peak_kb() {
-    /usr/bin/time -v -o "$work/time.txt" "$1" >/dev/null 2>&1
-    awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt"
-}
-: >"$work/rss-sorvane"
-: >"$work/rss-minimal"
-for _ in $(seq "$memory_runs"); do
-    peak_kb "$startup_minimal" >>"$work/rss-minimal"
-    peak_kb "$startup_sorvane" >>"$work/rss-sorvane"
+    unset QT_SCALE_FACTOR
+    read -r _ _ size_s _ _ size_m < <(head -1 "$work/pairs")
+    [ "$size_s" = "$size_m" ] || { echo "the windows differ in size: $size_s against $size_m" >&2; exit 1; }
+    read -r t_med t_q1 t_q3 < <(awk '{ print $1 / $4 }' "$work/pairs" | quartiles)
+    read -r m_med m_q1 m_q3 < <(awk '{ print $2 / $5 }' "$work/pairs" | quartiles)
+    read -r ts _ _ < <(awk '{ print $1 }' "$work/pairs" | quartiles)
+    read -r tm _ _ < <(awk '{ print $4 }' "$work/pairs" | quartiles)
+    read -r ks _ _ < <(awk '{ print $2 }' "$work/pairs" | quartiles)
+    read -r km _ _ < <(awk '{ print $5 }' "$work/pairs" | quartiles)
+    percent=$(awk -v s="$scale" 'BEGIN { printf "%d %%", s * 100 }')
+    if [ "$scale" = 1 ]; then time_limit=1.10; else time_limit=1.15; fi
+    say ""
+    say "  at $percent (client area $size_s logical pixels)"
+    say "$(printf '    start-up  %.3f [%.3f-%.3f]  target <= %s: %s   (medians %.1f / %.1f ms)' \
+        "$t_med" "$t_q1" "$t_q3" "$time_limit" "$(verdict "$t_q3" "$time_limit")" "$ts" "$tm")"
+    say "$(printf '    memory    %.3f [%.3f-%.3f]  target <= 1.10: %s   (medians %.0f / %.0f KiB)' \
+        "$m_med" "$m_q1" "$m_q3" "$(verdict "$m_q3" 1.10)" "$ks" "$km")"
 done
-sorvane_kb=$(median <"$work/rss-sorvane")
-minimal_kb=$(median <"$work/rss-minimal")
 
-echo "== CPU time of the real program idle on page 1 for $idle_seconds s"
-cpu_ticks() {
-    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
-}
-run_ns() {
-    cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { print sum }'
-}
-"$sorvane" >/dev/null 2>&1 &
-idle_pid=$!
-sleep 3
-kill -0 "$idle_pid" 2>/dev/null || { echo "sorvane ended on its own" >&2; exit 1; }
-ticks_before=$(cpu_ticks "$idle_pid")
-ns_before=$(run_ns "$idle_pid")
-sleep "$idle_seconds"
-ticks_after=$(cpu_ticks "$idle_pid")
-ns_after=$(run_ns "$idle_pid")
-kill "$idle_pid"
-wait "$idle_pid" 2>/dev/null || true
-idle_pid=
-clock_ticks=$(getconf CLK_TCK)
-idle_stat_ms=$(( (ticks_after - ticks_before) * 1000 / clock_ticks ))
-idle_sched_ms=$(awk -v a="$ns_before" -v b="$ns_after" 'BEGIN { printf "%.2f", (b - a) / 1e6 }')
+if [ "$callgrind" = 1 ]; then
+    say ""
+    say "instructions to the first frame (callgrind, whole process), wizard / floor:"
+    for scale in "${scales[@]}"; do
+        echo "== Callgrind at scale $scale"
+        count() {
+            QT_SCALE_FACTOR=$scale valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$1" \
+                2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+        }
+        is=$(count "$startup_sorvane")
+        im=$(count "$startup_minimal")
+        say "$(awk -v s="$scale" -v a="$is" -v b="$im" \
+            'BEGIN { printf "  at %d %%: %.1f M / %.1f M = %.3f", s * 100, a / 1e6, b / 1e6, a / b }')"
+    done
+fi
+
+echo "== Idle under openbox, $idle_seconds s a page, focused and unfocused"
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+sleep 1
+"$idle" --minimal --seconds "$idle_seconds" >"$work/idle-floor-focused"
+"$idle" --minimal --unfocused --seconds "$idle_seconds" >"$work/idle-floor-unfocused"
+"$idle" --seconds "$idle_seconds" >"$work/idle-focused"
+"$idle" --unfocused --seconds "$idle_seconds" >"$work/idle-unfocused"
+kill "$wm_pid" 2>/dev/null || true
+wait "$wm_pid" 2>/dev/null || true
+wm_pid=
+
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p"; }
+say ""
+say "idle for $idle_seconds s at 100 % under openbox: CPU time (utime + stime), timer events"
+say "(the program's own / Qt's), event-loop wake-ups; target: no timer event of the"
+say "program's own, CPU within the floor's + 2 ms:"
+idle_all_met=1
+for focus in focused unfocused; do
+    floor_line=$(grep '^idle floor' "$work/idle-floor-$focus")
+    floor_cpu=$(field cpu_ms <<<"$floor_line")
+    say "$(printf '  %-9s floor   focused=%-3s %6.2f ms  timers %s / %s  wake-ups %s' "$focus" \
+        "$(field focused <<<"$floor_line")" "$floor_cpu" "$(field own_timers <<<"$floor_line")" \
+        "$(field qt_timers <<<"$floor_line")" "$(field wakeups <<<"$floor_line")")"
+    while read -r line; do
+        page=$(awk '{ print $2 }' <<<"$line")
+        cpu=$(field cpu_ms <<<"$line")
+        own=$(field own_timers <<<"$line")
+        met=$(awk -v c="$cpu" -v f="$floor_cpu" -v o="$own" 'BEGIN { print (o == 0 && c <= f + 2) ? "met" : "NOT MET" }')
+        [ "$met" = met ] || idle_all_met=0
+        say "$(printf '  %-9s %-7s focused=%-3s %6.2f ms  timers %s / %s  wake-ups %s  %s' "$focus" "$page" \
+            "$(field focused <<<"$line")" "$cpu" "$own" "$(field qt_timers <<<"$line")" \
+            "$(field wakeups <<<"$line")" "$met")"
+    done < <(grep '^idle ' "$work/idle-$focus")
+done
+say "  idle target on every page, focused and unfocused: $( ((idle_all_met)) && echo met || echo NOT MET)"
 
 echo "== One tick of the progress animation"
-tick_report=$("$tick" 2>/dev/null)
+say ""
+say "progress animation, \"Analyse\" to the completion box, at the timer's own spacing:"
+for focus in focused unfocused; do
+    line=$(grep '^animation' "$work/idle-$focus")
+    say "$(printf '  %-9s %s ticks %s ms apart, %s ms on the clock, CPU %s ms' "$focus" "$(field ticks <<<"$line")" \
+        "$(field interval_ms <<<"$line")" "$(field wall_ms <<<"$line")" "$(field cpu_ms <<<"$line")")"
+done
+"$tick" 2>/dev/null | sed 's/^/  /' >>"$report"
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-verdict() { awk -v r="$1" -v limit="$2" 'BEGIN { print (r <= limit) ? "within target" : "OVER TARGET" }'; }
-startup_ratio=$(ratio "$sorvane_ms" "$minimal_ms")
-memory_ratio=$(ratio "$sorvane_kb" "$minimal_kb")
-idle_verdict=$(awk -v ms="$idle_sched_ms" 'BEGIN { print (ms < 10) ? "within target" : "OVER TARGET" }')
-
-cat <<REPORT
-
-Sorvane benchmarks ($(nproc) cores, Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo 6), Xvfb :$display)
-
-start-up to first frame, median of $runs_each runs:
-  sorvane window   $(printf '%7.1f' "$sorvane_ms") ms
-  minimal window   $(printf '%7.1f' "$minimal_ms") ms
-  ratio            $startup_ratio   (target <= 1.15: $(verdict "$startup_ratio" 1.15))
-time since main() at the end of each stage, median of $memory_runs runs:
-$stages_report
-peak resident memory, median of $memory_runs runs:
-  sorvane window   $(printf '%7d' "$sorvane_kb") KiB
-  minimal window   $(printf '%7d' "$minimal_kb") KiB
-  ratio            $memory_ratio   (target <= 1.15: $(verdict "$memory_ratio" 1.15))
-idle on page 1 for $idle_seconds s:
-  CPU time         $idle_sched_ms ms by the scheduler, $idle_stat_ms ms by utime+stime   (target < 10 ms: $idle_verdict)
-animation:
-$(sed 's/^/  /' <<<"$tick_report")
-REPORT
+echo
+cat "$report"

@@ -1,5 +1,6 @@
 #include "applicationidentity.h"
 #include "cursorfile.h"
+#include "floorwindow.h"
 #include "frmsorvane.h"
 #include "sorvaneassets.h"
 
@@ -10,13 +11,9 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
 #include <QObject>
-#include <QPushButton>
 #include <QString>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
@@ -104,10 +101,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<QWidget> window;
     if (minimal) {
         window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->addWidget(new QLabel(QStringLiteral("Website address"), window.get()));
-        layout->addWidget(new QLineEdit(QStringLiteral("http://www."), window.get()));
-        layout->addWidget(new QPushButton(QStringLiteral("Next >"), window.get()));
+        buildFloorWindow(window.get());
     } else {
         window = std::make_unique<frmSorvane>();
     }

@@ -1,15 +1,17 @@
 #include "applicationidentity.h"
 #include "firstframe.h"
 #include "frmsorvane.h"
+#include "sorvaneassets.h"
 
 #include <QApplication>
 
-// Starts exactly as the program does and ends once the window's first frame
-// has been painted.
+// Starts exactly as the program does (app/main.cpp, without its command line)
+// and ends once the window's first frame has been painted.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     setApplicationIdentity();
+    QApplication::setWindowIcon(Assets::programIcon());
 
     frmSorvane window;
     FirstFrameExit exitAfterFirstFrame(&window);

@@ -105,7 +105,9 @@ int main(int argc, char **argv)
         const QImage single = picture.draw(1);
         ok = writePng(out.filePath(name + QStringLiteral(".png")), single) && ok;
         ok = writeFile(out.filePath(name + QStringLiteral(".bmp")), bitmapFile(single)) && ok;
-        ok = writePng(out.filePath(name + QStringLiteral("@2x.png")), picture.draw(2)) && ok;
+        const QImage doubled = picture.draw(2);
+        ok = writePng(out.filePath(name + QStringLiteral("@2x.png")), doubled) && ok;
+        ok = writeFile(out.filePath(name + QStringLiteral("@2x.bmp")), bitmapFile(doubled)) && ok;
     }
 
     ok = writeFile(out.filePath(QStringLiteral("hand.cur")),

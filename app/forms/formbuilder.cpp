@@ -7,6 +7,7 @@
 #include "formlabel.h"
 #include "scaledbox.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
@@ -169,6 +170,15 @@ void applyWindowSettings(QWidget *form, const Layout::Window &window)
 
 BuiltControls buildControls(QWidget *form, std::span<const Layout::Control> controls)
 {
+    // A text box lays out its text once in its constructor, in the
+    // application's font, before the window's font reaches it; with the
+    // default face that would load a face the window never shows. While the
+    // controls are built the application's font is the window's; afterwards
+    // it is put back, so message boxes and tool tips keep the default face.
+    const QFont applicationFont = QApplication::font();
+    const bool lendFont = form->font() != applicationFont;
+    if (lendFont)
+        QApplication::setFont(form->font());
     QHash<QString, QWidget *> containers{{form->objectName(), form}};
     QHash<QWidget *, QList<std::pair<QWidget *, Layout::Kind>>> children;
     QList<std::pair<int, QWidget *>> tabs;
@@ -209,6 +219,9 @@ BuiltControls buildControls(QWidget *form, std::span<const Layout::Control> cont
         if (control.tab != Layout::noTab)
             tabs.append({control.tab, widget});
     }
+
+    if (lendFont)
+        QApplication::setFont(applicationFont);
 
     for (const auto &siblings : std::as_const(children))
         stack(siblings);

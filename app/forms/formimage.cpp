@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Forms {
 
@@ -27,6 +29,31 @@ QColor oneColour(const QPixmap &pixmap)
             if (image.pixel(x, y) != image.pixel(0, 0))
                 return {};
     return image.pixelColor(0, 0);
+}
+
+// Whether every row of the picture is the same as its first, so that
+// stretching it upwards changes nothing but its height.
+bool rowsAlike(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage();
+    const qsizetype rowBytes = qsizetype(image.width()) * image.depth() / 8;
+    for (int y = 1; y < image.height(); ++y)
+        if (std::memcmp(image.constScanLine(y), image.constScanLine(0), size_t(rowBytes)) != 0)
+            return false;
+    return true;
+}
+
+// Qt's raster engine hands a scaled picture covering more than about 96
+// device rows to its thread pool, starting a thread per core on the first
+// paint. A picture whose rows are all alike comes out the same drawn in
+// bands of fewer rows, each with the whole picture as its source, and no
+// band reaches the pool.
+void drawStretchedInBands(QPainter &painter, const QRect &target, const QPixmap &pixmap)
+{
+    constexpr int bandRows = 32;
+    for (int top = target.top(); top <= target.bottom(); top += bandRows)
+        painter.drawPixmap(QRect(target.left(), top, target.width(), std::min(bandRows, target.bottom() + 1 - top)),
+                           pixmap);
 }
 
 } // namespace
@@ -60,6 +87,8 @@ void FormImage::paintEvent(QPaintEvent *)
     } else if (const QColor fill = m_stretched ? oneColour(pixmap) : QColor(); fill.isValid()) {
         // A swatch stretched over a whole page is a plain fill, and far cheaper drawn as one.
         painter.fillRect(rect(), fill);
+    } else if (m_stretched && rowsAlike(pixmap)) {
+        drawStretchedInBands(painter, rect(), pixmap);
     } else if (m_stretched) {
         painter.drawPixmap(rect(), pixmap);
     } else {
