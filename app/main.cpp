@@ -1,7 +1,7 @@
 #include "applicationidentity.h"
 #include "commandline.h"
 #include "frmsorvane.h"
-#include "sorvaneassets.h"
+#include "showwizard.h"
 
 #include <QApplication>
 
@@ -13,13 +13,12 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setApplicationIdentity();
-    // The program's icon belongs to the application: the window keeps no icon
-    // of its own and shows the program's, as task bars and switchers expect.
-    QApplication::setWindowIcon(Assets::programIcon());
 
     frmSorvane window;
     for (const Checkers::Service service : {Checkers::Service::Markup, Checkers::Service::Style})
         window.setCheckerBase(service, start.checkerBases[std::size_t(service)]);
-    window.show();
+    // The program's icon belongs to the application: the window keeps no icon
+    // of its own and shows the program's, as task bars and switchers expect.
+    showWizard(window);
     return app.exec();
 }

@@ -61,7 +61,7 @@ QStringList embeddedFiles()
 QIcon programIcon()
 {
     QIcon builtIn;
-    for (int size : {16, 32, 48})
+    for (int size : {16, 32, 48, 64, 128})
         builtIn.addFile(QStringLiteral(":/icons/sorvane-%1.png").arg(size), QSize(size, size));
     return QIcon::fromTheme(QStringLiteral("com.quembly.Sorvane"), builtIn);
 }

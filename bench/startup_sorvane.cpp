@@ -1,7 +1,7 @@
 #include "applicationidentity.h"
 #include "firstframe.h"
 #include "frmsorvane.h"
-#include "sorvaneassets.h"
+#include "showwizard.h"
 
 #include <QApplication>
 
@@ -11,10 +11,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     setApplicationIdentity();
-    QApplication::setWindowIcon(Assets::programIcon());
 
     frmSorvane window;
     FirstFrameExit exitAfterFirstFrame(&window);
-    window.show();
+    showWizard(window);
     return app.exec();
 }

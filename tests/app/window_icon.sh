@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The real program's window carries the program's icon (_NET_WM_ICON), so X11
+# task bars and switchers show it: from the desktop's icon theme when the theme
+# has com.quembly.Sorvane, else the copy built into the program.
+#   window_icon.sh <sorvane>
+set -u
+program=$1
+
+work=$(mktemp -d)
+pid=
+trap '[ -z "$pid" ] || kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Reads the sizes in the window's _NET_WM_ICON once it is set.
+icon_sizes() {
+    local window=$1 sizes
+    for _ in $(seq 100); do
+        sizes=$(xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+        [ -n "$sizes" ] && { echo "$sizes"; return; }
+        sleep 0.1
+    done
+}
+
+start() {
+    env "$@" SORVANE_HTML_CHECKER=http://127.0.0.1:9/ SORVANE_CSS_CHECKER=http://127.0.0.1:9/ "$program" &
+    pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quembly - Website Sorvane$' | head -n 1)
+    [ -n "$window" ] || fail "the window did not appear"
+}
+
+stop() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; pid=; }
+
+# No icon theme anywhere: the built-in icon, at every size it is drawn in.
+mkdir -p "$work/empty"
+start XDG_DATA_HOME="$work/empty" XDG_DATA_DIRS="$work/empty"
+sizes=$(icon_sizes "$window")
+for size in 16 32 48 64 128; do
+    case "$sizes" in *"Icon ($size x $size)"*) ;; *) fail "the built-in icon lacks $size px: '$sizes'" ;; esac
+done
+stop
+
+# A theme that has the icon at one size only: that one is taken, not the
+# built-in icon's five.
+theme="$work/themed/icons/hicolor"
+mkdir -p "$theme/16x16/apps"
+printf '[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\nType=Fixed\n' > "$theme/index.theme"
+cp "$(dirname "$0")/../../assets/icons/sorvane-16.png" "$theme/16x16/apps/com.quembly.Sorvane.png"
+start XDG_DATA_HOME="$work/empty" XDG_DATA_DIRS="$work/themed"
+sizes=$(icon_sizes "$window")
+[ "$sizes" = "Icon (16 x 16) " ] || fail "the theme's icon was not used: '$sizes'"
+stop
+echo "the window carries the program's icon"
