@@ -6,16 +6,7 @@ if(NOT LINTIAN)
     message(FATAL_ERROR "lintian is not installed; tools/dev.sh test installs it")
 endif()
 
-file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${WORK_DIR}")
-get_filename_component(cmake_dir "${CMAKE_COMMAND}" DIRECTORY)
-find_program(CPACK cpack HINTS "${cmake_dir}" REQUIRED)
-execute_process(COMMAND "${CPACK}" -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK_DIR}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "cpack -G DEB failed:\n${output}")
-endif()
-file(GLOB package "${WORK_DIR}/*.deb")
+include(${CMAKE_CURRENT_LIST_DIR}/build_deb.cmake)
 
 # As root lintian says only that it would rather not be; that goes to stderr
 # and is no tag.
