@@ -86,8 +86,10 @@ def opened():
         return []
 
 
+# Both checkers sit on a closed loopback port: asking them fails at once.
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-           PATH=work + os.pathsep + os.environ["PATH"])
+           PATH=work + os.pathsep + os.environ["PATH"],
+           SORVANE_HTML_CHECKER="http://127.0.0.1:9/", SORVANE_CSS_CHECKER="http://127.0.0.1:9/")
 process = subprocess.Popen([program], env=env)
 try:
     app = wait_for("the program on the accessibility bus", application)
@@ -104,7 +106,11 @@ try:
     check(address is not None, "no text box named 'Website address'")
     address.queryEditableText().setTextContents("http://www.example.com/")
     press(find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON))
-    wait_for("page 2", lambda: find(frame, "Check HTML Validation"))
+    press(wait_for("page 2", lambda: find(frame, "Check HTML Validation", pyatspi.ROLE_PUSH_BUTTON)))
+    # The note that says what the checker answered is read out like any text.
+    unreachable = "The checker could not be reached; please type the counts that its page shows."
+    note = wait_for("the checker's note", lambda: find(frame, unreachable))
+    check(note.getRole() == pyatspi.ROLE_LABEL, f"the checker's note is a {note.getRoleName()}, not a label")
     for step in range(3):
         press(wait_for("the next page's button", lambda: find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON)))
         time.sleep(0.3)
