@@ -1,5 +1,6 @@
 #include "sorvaneassets.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPixmapCache>
 #include <QResource>
@@ -85,6 +86,27 @@ QPixmap pixmap(const QString &path, qreal devicePixelRatio)
     }
     QPixmapCache::insert(key, pixmap);
     return pixmap;
+}
+
+Picture picture(const QString &path, qreal devicePixelRatio)
+{
+    static QHash<QString, Picture> read;
+    const bool sharp = devicePixelRatio > 1;
+    const QString key = sharp ? doubleSizePath(path) : path;
+    if (const auto known = read.constFind(key); known != read.constEnd())
+        return *known;
+    Picture picture;
+    if (sharp)
+        picture = {rawBitmap(bitmapPath(key)), 2};
+    if (sharp && picture.isNull())
+        picture = {QImage(key), 2};
+    if (picture.isNull())
+        picture = {rawBitmap(bitmapPath(path)), 1};
+    if (picture.isNull())
+        picture = {QImage(path), 1};
+    if (!picture.isNull())
+        read.insert(key, picture);
+    return picture;
 }
 
 } // namespace Assets

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -34,5 +36,19 @@ QStringList embeddedFiles();
 // nothing is decoded at start-up. Each is read once. QPixmap does not pick the @2x file
 // by itself (QIcon does).
 QPixmap pixmap(const QString &path, qreal devicePixelRatio);
+
+// The same picture as an image that is drawn as it is, without a pixmap.
+// Where it comes from an uncompressed bitmap the image wraps the resource
+// data where it lies, so it costs no memory of its own; ratio is the number
+// of its pixels to a logical pixel (1, or 2 for an @2x drawing), kept here
+// because setting it on such an image would copy the pixels.
+struct Picture {
+    QImage image;
+    qreal ratio = 1;
+
+    bool isNull() const { return image.isNull(); }
+    QSizeF size() const { return QSizeF(image.size()) / ratio; }
+};
+Picture picture(const QString &path, qreal devicePixelRatio);
 
 } // namespace Assets

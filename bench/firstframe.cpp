@@ -7,8 +7,29 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/resource.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+// One request with a reply: once it is back, the server has handled every
+// request sent before it, the flushed frame among them. QGuiApplication::sync()
+// would do the same but then runs the event loop once more, and with it
+// whatever the program left for after its first frame.
+void roundTrip()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) {
+        QGuiApplication::sync();
+        return;
+    }
+    xcb_connection_t *connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+} // namespace
 
 FirstFrameExit::FirstFrameExit(QWidget *window, int timeoutMs)
     : m_window(window)
@@ -27,7 +48,7 @@ bool FirstFrameExit::eventFilter(QObject *watched, QEvent *event)
         m_painted = true;
         QCoreApplication::instance()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
-            QGuiApplication::sync();
+            roundTrip();
             // The high-water mark of the resident set, as /usr/bin/time -v
             // reports it, read here so that one run gives both figures.
             rusage usage{};

@@ -11,13 +11,19 @@
 #     time (utime + stime) over BENCH_IDLE_SECONDS on every page and on the
 #     result page, the program's own timer events and Qt's;
 #   - the whole progress animation, "Analyse" to the completion box, at the
-#     timer's real spacing, and one tick of it on its own.
+#     timer's real spacing, and one tick of it on its own;
+#   - the time from a click on "Check HTML Validation" to the filled boxes,
+#     against the real Nu Html Checker run here (npm's vnu-jar on Java),
+#     beside the checker's own time for the same request asked directly.
+#     When vnu-jar cannot be fetched, that figure is skipped and the report
+#     says why.
 #
 #   bench/run.sh [build dir]     default: build-bench
 #
 # Environment: BENCH_PAIRS (default 30) pairs a scale, BENCH_IDLE_SECONDS
 # (default 10), BENCH_SCALES (default "1 1.5 2"), BENCH_CALLGRIND=1 also
-# counts the instructions to the first frame under callgrind.
+# counts the instructions to the first frame under callgrind,
+# BENCH_CHECKER_RUNS (default 20, 0 skips it) runs against the checker.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -26,6 +32,7 @@ pairs=${BENCH_PAIRS:-30}
 idle_seconds=${BENCH_IDLE_SECONDS:-10}
 scales=(${BENCH_SCALES:-1 1.5 2})
 callgrind=${BENCH_CALLGRIND:-0}
+checker_runs=${BENCH_CHECKER_RUNS:-20}
 
 packages=(
     cmake g++ make pkg-config help2man
@@ -34,6 +41,9 @@ packages=(
     xvfb xauth openbox
 )
 [ "$callgrind" != 1 ] || packages+=(valgrind)
+# A Node.js that brings its own npm conflicts with Debian's npm package.
+((checker_runs == 0)) || packages+=(default-jre-headless)
+((checker_runs == 0)) || command -v npm >/dev/null || packages+=(npm)
 
 source tools/install-missing.sh
 install_missing "${packages[@]}"
@@ -43,17 +53,22 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 jobs=$(nproc)
 ((jobs <= 2)) || jobs=2
-cmake --build "$build_dir" -j"$jobs" --target bench_startup_sorvane bench_startup_minimal bench_idle bench_tick
+cmake --build "$build_dir" -j"$jobs" --target bench_startup_sorvane bench_startup_minimal bench_idle bench_tick \
+    bench_checker
 
 startup_sorvane=$(realpath "$build_dir/bench/bench_startup_sorvane")
 startup_minimal=$(realpath "$build_dir/bench/bench_startup_minimal")
 idle=$(realpath "$build_dir/bench/bench_idle")
 tick=$(realpath "$build_dir/bench/bench_tick")
+checker=$(realpath "$build_dir/bench/bench_checker")
+vnu_cache=$(realpath "$build_dir")/vnu-cache
 
 work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
+vnu_pid=
 cleanup() {
+    [ -z "$vnu_pid" ] || kill "$vnu_pid" 2>/dev/null || true
     [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
@@ -211,6 +226,72 @@ for focus in focused unfocused; do
         "$(field interval_ms <<<"$line")" "$(field wall_ms <<<"$line")" "$(field cpu_ms <<<"$line")")"
 done
 "$tick" 2>/dev/null | sed 's/^/  /' >>"$report"
+
+# The Nu Html Checker's jar, fetched once with npm into the build directory
+# as the tests fetch it; prints its path, or why it could not be had.
+fetch_vnu() {
+    local jar=$vnu_cache/package/build/dist/vnu.jar
+    if [ ! -f "$jar" ]; then
+        mkdir -p "$vnu_cache"
+        command -v npm >/dev/null || { echo "npm is not installed"; return 1; }
+        (cd "$vnu_cache" && npm pack vnu-jar --fetch-retries=1 --fetch-timeout=60000 --no-update-notifier \
+            >"$work/npm.log" 2>&1) || { echo "npm pack vnu-jar failed: $(tail -1 "$work/npm.log")"; return 1; }
+        local tarball
+        tarball=$(ls -t "$vnu_cache"/vnu-jar-*.tgz 2>/dev/null | head -1)
+        [ -n "$tarball" ] || { echo "npm pack vnu-jar left no package"; return 1; }
+        tar -xzf "$tarball" -C "$vnu_cache" package/build/dist/vnu.jar || { echo "vnu.jar could not be unpacked"; return 1; }
+    fi
+    echo "$jar"
+}
+
+port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+if ((checker_runs > 0)); then
+    echo "== The checker: $checker_runs runs against the Nu Html Checker on loopback"
+    say ""
+    say "\"Check HTML Validation\" against the Nu Html Checker run here, from the click to the filled"
+    say "boxes, beside the checker's own time for the same request (a plain GET), median of"
+    say "$checker_runs runs [interquartile range], after 3 warm-up runs:"
+    if ! jar=$(fetch_vnu); then
+        say "  skipped: the Nu Html Checker could not be had ($jar)"
+    elif ! command -v java >/dev/null; then
+        say "  skipped: java is not installed"
+    else
+        vnu_port=
+        for _ in $(seq 50); do
+            candidate=$((20000 + RANDOM % 20000))
+            port_open "$candidate" || { vnu_port=$candidate; break; }
+        done
+        java -Dnu.validator.servlet.bind-address=127.0.0.1 -Dnu.validator.servlet.allow-forbidden-hosts=true \
+            -Dnu.validator.servlet.allowed-address-type=all -cp "$jar" nu.validator.servlet.Main "$vnu_port" \
+            >"$work/vnu.log" 2>&1 &
+        vnu_pid=$!
+        for _ in $(seq 240); do
+            port_open "$vnu_port" && break
+            kill -0 "$vnu_pid" 2>/dev/null || break
+            sleep 0.5
+        done
+        if ! port_open "$vnu_port"; then
+            say "  skipped: the Nu Html Checker did not start ($(tail -1 "$work/vnu.log"))"
+        elif ! "$checker" --checker "http://127.0.0.1:$vnu_port/" --runs "$checker_runs" --warm-up 3 \
+            >"$work/checker" 2>"$work/checker.err"; then
+            say "  failed: $(grep -v '^warm-up' "$work/checker" | grep -m1 -- '-1\.000' || tail -1 "$work/checker.err")"
+        else
+            grep '^checker' "$work/checker" | field click_ms >"$work/click"
+            grep '^checker' "$work/checker" | field direct_ms >"$work/direct"
+            read -r c_med c_q1 c_q3 < <(quartiles <"$work/click")
+            read -r d_med d_q1 d_q3 < <(quartiles <"$work/direct")
+            read -r x_med x_q1 x_q3 < <(paste "$work/click" "$work/direct" | awk '{ print $1 - $2 }' | quartiles)
+            say "$(printf '  click to filled boxes  %.1f ms [%.1f-%.1f]' "$c_med" "$c_q1" "$c_q3")"
+            say "$(printf '  the checker alone      %.1f ms [%.1f-%.1f]' "$d_med" "$d_q1" "$d_q3")"
+            say "$(printf '  the window'"'"'s own share  %.1f ms [%.1f-%.1f] (per-run difference)' "$x_med" "$x_q1" "$x_q3")"
+            say "  $(grep -m1 '^checker' "$work/checker" | sed 's/.*note=/note: /')"
+        fi
+        kill "$vnu_pid" 2>/dev/null || true
+        wait "$vnu_pid" 2>/dev/null || true
+        vnu_pid=
+    fi
+fi
 
 echo
 cat "$report"

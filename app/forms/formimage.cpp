@@ -19,11 +19,10 @@ namespace {
 const QColor windowGrey(224, 224, 224);
 
 // The colour of a small picture that holds one colour alone, else invalid.
-QColor oneColour(const QPixmap &pixmap)
+QColor oneColour(const QImage &image)
 {
-    if (pixmap.width() * pixmap.height() > 64)
+    if (image.width() * image.height() > 64)
         return {};
-    const QImage image = pixmap.toImage();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) != image.pixel(0, 0))
@@ -33,9 +32,8 @@ QColor oneColour(const QPixmap &pixmap)
 
 // Whether every row of the picture is the same as its first, so that
 // stretching it upwards changes nothing but its height.
-bool rowsAlike(const QPixmap &pixmap)
+bool rowsAlike(const QImage &image)
 {
-    const QImage image = pixmap.toImage();
     const qsizetype rowBytes = qsizetype(image.width()) * image.depth() / 8;
     for (int y = 1; y < image.height(); ++y)
         if (std::memcmp(image.constScanLine(y), image.constScanLine(0), size_t(rowBytes)) != 0)
@@ -48,12 +46,12 @@ bool rowsAlike(const QPixmap &pixmap)
 // paint. A picture whose rows are all alike comes out the same drawn in
 // bands of fewer rows, each with the whole picture as its source, and no
 // band reaches the pool.
-void drawStretchedInBands(QPainter &painter, const QRect &target, const QPixmap &pixmap)
+void drawStretchedInBands(QPainter &painter, const QRect &target, const QImage &image)
 {
     constexpr int bandRows = 32;
     for (int top = target.top(); top <= target.bottom(); top += bandRows)
-        painter.drawPixmap(QRect(target.left(), top, target.width(), std::min(bandRows, target.bottom() + 1 - top)),
-                           pixmap);
+        painter.drawImage(QRect(target.left(), top, target.width(), std::min(bandRows, target.bottom() + 1 - top)),
+                          image);
 }
 
 } // namespace
@@ -66,10 +64,10 @@ FormImage::FormImage(const QString &picture, bool stretched, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QPixmap FormImage::picture() const
+Assets::Picture FormImage::picture() const
 {
-    return m_picture.isEmpty() ? QPixmap()
-                               : Assets::pixmap(QStringLiteral(":/assets/") + m_picture, devicePixelRatioF());
+    return m_picture.isEmpty() ? Assets::Picture()
+                               : Assets::picture(QStringLiteral(":/assets/") + m_picture, devicePixelRatioF());
 }
 
 void FormImage::paintEvent(QPaintEvent *)
@@ -81,19 +79,23 @@ void FormImage::paintEvent(QPaintEvent *)
     const qreal ratio = devicePixelRatioF();
     if (ratio != std::floor(ratio))
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPixmap pixmap = picture();
-    if (pixmap.isNull()) {
+    // The pictures are drawn straight from the images that wrap the
+    // resource data: a pixmap made from an @2x drawing and given its device
+    // pixel ratio would be a copy of it, 2.4 MB for all of them.
+    const Assets::Picture shown = picture();
+    const QImage &image = shown.image;
+    if (shown.isNull()) {
         painter.fillRect(rect(), windowGrey);
-    } else if (const QColor fill = m_stretched ? oneColour(pixmap) : QColor(); fill.isValid()) {
+    } else if (const QColor fill = m_stretched ? oneColour(image) : QColor(); fill.isValid()) {
         // A swatch stretched over a whole page is a plain fill, and far cheaper drawn as one.
         painter.fillRect(rect(), fill);
-    } else if (m_stretched && rowsAlike(pixmap)) {
-        drawStretchedInBands(painter, rect(), pixmap);
+    } else if (m_stretched && rowsAlike(image)) {
+        drawStretchedInBands(painter, rect(), image);
     } else if (m_stretched) {
-        painter.drawPixmap(rect(), pixmap);
+        painter.drawImage(rect(), image);
     } else {
         painter.fillRect(rect(), windowGrey);
-        painter.drawPixmap(0, 0, pixmap);
+        painter.drawImage(QRectF(QPointF(0, 0), shown.size()), image);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPixmap>
+#include "sorvaneassets.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -28,7 +29,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QPixmap picture() const;
+    Assets::Picture picture() const;
 
     QString m_picture;
     bool m_stretched;
