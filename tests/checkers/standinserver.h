@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <memory>
 
 // A small HTTP/1.1 server on 127.0.0.1 that stands in for a checker (or for a
 // website) in the tests. Each request is answered by the handler's Reply,
@@ -68,8 +69,9 @@ private:
             --openConnections;
             socket->deleteLater();
         });
-        auto *buffer = new QByteArray;
-        connect(socket, &QObject::destroyed, this, [buffer] { delete buffer; });
+        // The request read so far lives as long as the connection that reads
+        // it, however the socket ends.
+        auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
             if (socket->property("answered").toBool()) {
                 socket->readAll();
