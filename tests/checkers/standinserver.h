@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <memory>
 
 // A small HTTP/1.1 server on 127.0.0.1 that stands in for a checker (or for a
 // website) in the tests. Each request is answered by the handler's Reply,
@@ -68,8 +69,9 @@ private:
             --openConnections;
             socket->deleteLater();
         });
-        auto *buffer = new QByteArray;
-        connect(socket, &QObject::destroyed, this, [buffer] { delete buffer; });
+        // Held by the readyRead connection below and freed with it, however
+        // the socket ends, also when this server is deleted before it.
+        auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
             if (socket->property("answered").toBool()) {
                 socket->readAll();
