@@ -1,13 +1,10 @@
 #include "checkerclient.h"
 
 #include "addresses.h"
+#include "networkmodule.h"
 
 #include <QLatin1StringView>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
-#include <QVariant>
 
 #include <utility>
 
@@ -17,45 +14,9 @@ namespace Checkers {
 
 namespace {
 
-constexpr int deadlineFactor = 4;
-constexpr int maxRedirects = 5;
-
 int index(Service service)
 {
     return service == Service::Markup ? 0 : 1;
-}
-
-QString statusText(int status)
-{
-    switch (status) {
-    case 400:
-        return u"HTTP 400 (bad request)"_s;
-    case 403:
-        return u"HTTP 403 (forbidden)"_s;
-    case 404:
-        return u"HTTP 404 (not found)"_s;
-    case 429:
-        return u"HTTP 429 (too many requests)"_s;
-    case 500:
-        return u"HTTP 500 (internal server error)"_s;
-    case 502:
-        return u"HTTP 502 (bad gateway)"_s;
-    case 503:
-        return u"HTTP 503 (service unavailable)"_s;
-    case 504:
-        return u"HTTP 504 (gateway time-out)"_s;
-    }
-    return u"HTTP %1"_s.arg(status);
-}
-
-QString seconds(std::chrono::milliseconds duration)
-{
-    return QString::number(double(duration.count()) / 1000.0, 'g', 3);
-}
-
-Result tooLarge()
-{
-    return Result::failed(Failure::BadAnswer, u"the answer is larger than 8 MiB"_s);
 }
 
 } // namespace
@@ -129,11 +90,7 @@ Client::Client(QObject *parent)
 {
 }
 
-Client::~Client()
-{
-    for (Pending &request : m_pending)
-        drop(request);
-}
+Client::~Client() = default;
 
 void Client::setBase(Service service, const QUrl &base)
 {
@@ -157,7 +114,7 @@ std::chrono::milliseconds Client::timeout() const
 
 bool Client::hasNetworkAccess() const
 {
-    return m_network != nullptr;
+    return m_engine != nullptr;
 }
 
 bool Client::isPending(Service service) const
@@ -177,34 +134,15 @@ const Client::Pending &Client::pending(Service service) const
 
 void Client::cancel(Service service)
 {
-    drop(pending(service));
-}
-
-void Client::drop(Pending &request)
-{
-    if (request.reply) {
-        // Disconnected first: abort() reports finished() at once, and the
-        // result of a dropped request must never be delivered.
-        QNetworkReply *reply = std::exchange(request.reply, nullptr);
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
-    }
-    if (QTimer *deadline = std::exchange(request.deadline, nullptr)) {
-        // Possibly the timer whose time-out is being handled right now.
-        deadline->stop();
-        deadline->deleteLater();
-    }
-    request.id = 0;
-    request.typed.clear();
-    request.body.clear();
-    request.body.squeeze();
+    if (m_engine)
+        m_engine->stop(service);
+    pending(service) = {};
 }
 
 quint64 Client::check(Service service, const QString &typedAddress)
 {
+    cancel(service);
     Pending &request = pending(service);
-    drop(request);
     request.id = ++m_lastId;
     request.typed = typedAddress;
     const quint64 id = request.id;
@@ -218,113 +156,42 @@ quint64 Client::check(Service service, const QString &typedAddress)
         return id;
     }
 
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    if (!m_engine) {
+        QString why;
+        m_engine = NetworkModule::makeEngine(this, userAgent(), &why);
+        if (!m_engine) {
+            deliverLater(service, id,
+                         Result::failed(Failure::Unreachable,
+                                        u"the network part of Sorvane could not be loaded (%1)"_s.arg(why)));
+            return id;
+        }
     }
-
-    QNetworkRequest networkRequest(requestUrl(service, base, typedAddress));
-    networkRequest.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    networkRequest.setRawHeader("Accept", "application/json");
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    networkRequest.setMaximumRedirectsAllowed(maxRedirects);
-    networkRequest.setTransferTimeout(int(m_timeout.count()));
-
-    QNetworkReply *reply = m_network->get(networkRequest);
-    request.reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, service] { headersArrived(service); });
-    connect(reply, &QIODevice::readyRead, this, [this, service] { dataArrived(service); });
-    connect(reply, &QNetworkReply::finished, this, [this, service] { replyFinished(service); });
-
-    request.deadline = new QTimer(this);
-    request.deadline->setSingleShot(true);
-    const auto whole = m_timeout * deadlineFactor;
-    connect(request.deadline, &QTimer::timeout, this, [this, service, whole] {
-        deliver(service, Result::failed(Failure::Unreachable,
-                                        u"the checker did not finish answering within %1 s"_s.arg(seconds(whole))));
-    });
-    request.deadline->start(whole);
+    m_engine->start(service, requestUrl(service, base, typedAddress), m_timeout);
     return id;
 }
 
-void Client::headersArrived(Service service)
+void Client::answered(Service service, const QByteArray &body)
 {
-    const Pending &request = pending(service);
-    if (!request.reply)
-        return;
-    const QVariant length = request.reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > maxAnswerBytes)
-        deliver(service, tooLarge());
+    deliver(service, parseAnswer(service, body));
 }
 
-void Client::dataArrived(Service service)
+void Client::failed(Service service, Failure failure, const QString &reason)
 {
-    Pending &request = pending(service);
-    if (!request.reply)
-        return;
-    // Read in bounded pieces so that no more than the limit and one piece
-    // is ever held, however much the server sends.
-    constexpr qint64 piece = 64 * 1024;
-    while (request.reply->bytesAvailable() > 0) {
-        request.body.append(request.reply->read(piece));
-        if (request.body.size() > maxAnswerBytes) {
-            deliver(service, tooLarge());
-            return;
-        }
-    }
-}
-
-void Client::replyFinished(Service service)
-{
-    Pending &request = pending(service);
-    QNetworkReply *reply = request.reply;
-    if (!reply)
-        return;
-    dataArrived(service);
-    if (request.reply != reply)
-        return;
-
-    const QString host = reply->url().host();
-    const QNetworkReply::NetworkError error = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-
-    if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError
-        || (status >= 300 && status < 400)) {
-        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        deliver(service, Result::failed(Failure::Unreachable,
-                                        u"%1 redirected elsewhere (%2), which is not followed"_s.arg(
-                                            host, reply->url().resolved(target).toDisplayString().left(200))));
-    } else if (status >= 400) {
-        deliver(service, Result::failed(Failure::Unreachable, u"%1 from %2"_s.arg(statusText(status), host)));
-    } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-        deliver(service, Result::failed(Failure::Unreachable, u"%1 did not answer within %2 s"_s.arg(
-                                                                  host, seconds(m_timeout))));
-    } else if (error == QNetworkReply::SslHandshakeFailedError) {
-        deliver(service, Result::failed(Failure::Unreachable, u"no secure connection to %1 (%2)"_s.arg(
-                                                                  host, reply->errorString())));
-    } else if (error != QNetworkReply::NoError) {
-        deliver(service, Result::failed(Failure::Unreachable, u"%1 could not be reached (%2)"_s.arg(
-                                                                  host, reply->errorString())));
-    } else if (status != 200 && status != 203) {
-        deliver(service, Result::failed(Failure::BadAnswer, u"%1 from %2, not an answer"_s.arg(statusText(status), host)));
-    } else {
-        deliver(service, parseAnswer(service, request.body));
-    }
+    deliver(service, Result::failed(failure, reason));
 }
 
 void Client::deliver(Service service, const Result &result)
 {
-    Pending &request = pending(service);
-    const quint64 id = request.id;
-    const QString typed = request.typed;
-    drop(request);
-    emit finished(service, id, typed, result);
+    const Pending request = std::exchange(pending(service), {});
+    emit finished(service, request.id, request.typed, result);
 }
 
+// Only a request that never reached the engine is delivered this way; its id
+// still being the pending one means it was neither replaced nor cancelled.
 void Client::deliverLater(Service service, quint64 id, const Result &result)
 {
     QTimer::singleShot(0, this, [this, service, id, result] {
-        if (pending(service).id == id && !pending(service).reply)
+        if (pending(service).id == id)
             deliver(service, result);
     });
 }

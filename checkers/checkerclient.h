@@ -1,6 +1,7 @@
 #pragma once
 
 #include "answers.h"
+#include "networkengine.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -9,11 +10,8 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
 
 // Asking the two W3C checking services for the counts of a page.
 //
@@ -57,8 +55,10 @@ QByteArray userAgent();
 // (the GUI thread) and is used only there. Redirects are followed only on the
 // same scheme, host and port. A request that has received nothing for
 // timeout() fails as unreachable, and so does one still running after four
-// times timeout() in all.
-class Client : public QObject
+// times timeout() in all. The requests are made by the network module, loaded
+// at the first check(); when it cannot be loaded, each check fails as
+// unreachable, saying so.
+class Client : public QObject, private EngineSink
 {
     Q_OBJECT
 
@@ -84,7 +84,8 @@ public:
     void cancel(Service service);
     bool isPending(Service service) const;
 
-    // Whether the network access manager exists yet: it is made at the first check().
+    // Whether the network module is loaded and its engine made: that happens
+    // at the first check() of a usable address.
     bool hasNetworkAccess() const;
 
 signals:
@@ -96,21 +97,16 @@ private:
     struct Pending {
         quint64 id = 0; // 0 when nothing is pending
         QString typed;
-        QNetworkReply *reply = nullptr; // null while a failure waits to be delivered
-        QTimer *deadline = nullptr;
-        QByteArray body;
     };
 
+    void answered(Service service, const QByteArray &body) override;
+    void failed(Service service, Failure failure, const QString &reason) override;
     Pending &pending(Service service);
     const Pending &pending(Service service) const;
-    void headersArrived(Service service);
-    void dataArrived(Service service);
-    void replyFinished(Service service);
     void deliver(Service service, const Result &result);
     void deliverLater(Service service, quint64 id, const Result &result);
-    void drop(Pending &request);
 
-    QNetworkAccessManager *m_network = nullptr;
+    std::unique_ptr<Engine> m_engine; // made at the first check() that needs it
     std::array<QUrl, 2> m_bases;
     std::array<Pending, 2> m_pending;
     std::chrono::milliseconds m_timeout{30'000};

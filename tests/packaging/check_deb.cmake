@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=... -DWORK_DIR=... -DEXPECT_BINARY=ON|OFF -DPROJECT_VERSION=...
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DEXPECT_BINARY=ON|OFF [-DNETWORK_MODULE=lib/.../x.so] -DPROJECT_VERSION=...
 #       -DDPKG_DEB=... -DREADELF=... -P check_deb.cmake
 # Exits with 77 (skipped) where dpkg-deb is not installed.
 if(NOT DPKG_DEB)
@@ -60,7 +60,7 @@ set(expected ./usr/share/applications/com.quembly.Sorvane.desktop
              ./usr/share/doc/sorvane/copyright
              ./usr/share/doc/sorvane/changelog.gz)
 if(EXPECT_BINARY)
-    list(APPEND expected ./usr/bin/sorvane ./usr/share/man/man1/sorvane.1.gz)
+    list(APPEND expected ./usr/bin/sorvane ./usr/share/man/man1/sorvane.1.gz ./usr/${NETWORK_MODULE})
 endif()
 foreach(path IN LISTS expected)
     string(FIND "${contents}" " ${path}\n" at)
@@ -69,23 +69,30 @@ foreach(path IN LISTS expected)
     endif()
 endforeach()
 
-# The packaged program: stripped of its symbol table, bound at start-up with
-# read-only relocations (full RELRO), and with no search path of its own.
+# The packaged program and its network module: stripped of their symbol
+# tables, bound at start-up with read-only relocations (full RELRO), and with
+# no search path of their own.
 if(EXPECT_BINARY)
     execute_process(COMMAND "${DPKG_DEB}" -x "${packages}" "${WORK_DIR}/root")
-    set(binary "${WORK_DIR}/root/usr/bin/sorvane")
-    execute_process(COMMAND "${READELF}" -S -l -d -W "${binary}" OUTPUT_VARIABLE elf RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        string(APPEND failures "  readelf cannot read ${binary}\n")
-    endif()
-    if(elf MATCHES " \\.symtab " OR elf MATCHES " \\.debug_")
-        string(APPEND failures "  usr/bin/sorvane is not stripped\n")
-    endif()
-    if(NOT elf MATCHES "\n  GNU_RELRO " OR NOT elf MATCHES "\\(FLAGS\\)[^\n]*BIND_NOW")
-        string(APPEND failures "  usr/bin/sorvane is not linked with -z relro -z now\n")
-    endif()
-    if(elf MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*")
-        string(APPEND failures "  usr/bin/sorvane carries a search path: ${CMAKE_MATCH_0}\n")
+    foreach(file usr/bin/sorvane usr/${NETWORK_MODULE})
+        set(binary "${WORK_DIR}/root/${file}")
+        execute_process(COMMAND "${READELF}" -S -l -d -W "${binary}" OUTPUT_VARIABLE elf RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            string(APPEND failures "  readelf cannot read ${binary}\n")
+        endif()
+        if(elf MATCHES " \\.symtab " OR elf MATCHES " \\.debug_" OR elf MATCHES " \\.comment ")
+            string(APPEND failures "  ${file} is not stripped\n")
+        endif()
+        if(NOT elf MATCHES "\n  GNU_RELRO " OR NOT elf MATCHES "\\(FLAGS\\)[^\n]*BIND_NOW")
+            string(APPEND failures "  ${file} is not linked with -z relro -z now\n")
+        endif()
+        if(elf MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*")
+            string(APPEND failures "  ${file} carries a search path: ${CMAKE_MATCH_0}\n")
+        endif()
+    endforeach()
+    # The module's own libraries are depended on as well.
+    if(NOT depends MATCHES "libqt6network6")
+        string(APPEND failures "  Depends names no Qt Network library: '${depends}'\n")
     endif()
 endif()
 

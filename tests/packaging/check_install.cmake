@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=... -DPREFIX=... -DEXPECT_BINARY=ON|OFF -DPROJECT_VERSION=...
+# cmake -DBUILD_DIR=... -DPREFIX=... -DEXPECT_BINARY=ON|OFF [-DNETWORK_MODULE=lib/.../x.so] -DPROJECT_VERSION=...
 #       -DREADELF=... -DGZIP=... [-DDESKTOP_FILE_VALIDATE=...] [-DAPPSTREAMCLI=...]
 #       -P check_install.cmake
 set(app_id com.quembly.Sorvane)
@@ -30,6 +30,23 @@ if(EXPECT_BINARY)
         execute_process(COMMAND "${READELF}" -d "${PREFIX}/bin/sorvane" OUTPUT_VARIABLE dynamic)
         if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*")
             fail("bin/sorvane carries no search path: ${CMAKE_MATCH_0}")
+        endif()
+        # Beside it, the network module it loads at the first request, with
+        # no search path either.
+        if(NOT EXISTS "${PREFIX}/${NETWORK_MODULE}")
+            fail("${NETWORK_MODULE} is installed")
+        else()
+            execute_process(COMMAND "${READELF}" -d "${PREFIX}/${NETWORK_MODULE}" OUTPUT_VARIABLE dynamic)
+            if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*")
+                fail("${NETWORK_MODULE} carries no search path: ${CMAKE_MATCH_0}")
+            endif()
+            if(NOT dynamic MATCHES "libQt6Network")
+                fail("${NETWORK_MODULE} links Qt Network: ${dynamic}")
+            endif()
+        endif()
+        execute_process(COMMAND "${READELF}" -d "${PREFIX}/bin/sorvane" OUTPUT_VARIABLE dynamic)
+        if(dynamic MATCHES "libQt6Network")
+            fail("bin/sorvane leaves Qt Network to the module")
         endif()
         # It answers --version without a display, with the project's version.
         execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY

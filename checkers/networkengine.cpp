@@ -1,0 +1,234 @@
+#include "networkengine.h"
+
+#include <QLatin1StringView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QTimer>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <array>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace Checkers {
+
+namespace {
+
+constexpr int deadlineFactor = 4;
+constexpr int maxRedirects = 5;
+
+int index(Service service)
+{
+    return service == Service::Markup ? 0 : 1;
+}
+
+QString statusText(int status)
+{
+    switch (status) {
+    case 400:
+        return u"HTTP 400 (bad request)"_s;
+    case 403:
+        return u"HTTP 403 (forbidden)"_s;
+    case 404:
+        return u"HTTP 404 (not found)"_s;
+    case 429:
+        return u"HTTP 429 (too many requests)"_s;
+    case 500:
+        return u"HTTP 500 (internal server error)"_s;
+    case 502:
+        return u"HTTP 502 (bad gateway)"_s;
+    case 503:
+        return u"HTTP 503 (service unavailable)"_s;
+    case 504:
+        return u"HTTP 504 (gateway time-out)"_s;
+    }
+    return u"HTTP %1"_s.arg(status);
+}
+
+QString seconds(std::chrono::milliseconds duration)
+{
+    return QString::number(double(duration.count()) / 1000.0, 'g', 3);
+}
+
+QString tooLarge()
+{
+    return u"the answer is larger than 8 MiB"_s;
+}
+
+// The requests themselves, with Qt Network. Redirects are followed only on
+// the same scheme, host and port.
+class NetworkEngine final : public QObject, public Engine
+{
+public:
+    NetworkEngine(EngineSink *sink, const QByteArray &userAgent)
+        : m_sink(sink)
+        , m_userAgent(userAgent)
+        , m_network(new QNetworkAccessManager(this))
+    {
+        m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    }
+
+    ~NetworkEngine() override
+    {
+        for (Pending &request : m_pending)
+            drop(request);
+    }
+
+    void start(Service service, const QUrl &url, std::chrono::milliseconds timeout) override;
+    void stop(Service service) override { drop(pending(service)); }
+
+private:
+    struct Pending {
+        QNetworkReply *reply = nullptr; // null when nothing is pending
+        QTimer *deadline = nullptr;
+        QByteArray body;
+        std::chrono::milliseconds timeout{};
+    };
+
+    Pending &pending(Service service) { return m_pending[index(service)]; }
+    void headersArrived(Service service);
+    void dataArrived(Service service);
+    void replyFinished(Service service);
+    void fail(Service service, Failure failure, const QString &reason);
+    void drop(Pending &request);
+
+    EngineSink *m_sink;
+    QByteArray m_userAgent;
+    QNetworkAccessManager *m_network;
+    std::array<Pending, 2> m_pending;
+};
+
+void NetworkEngine::drop(Pending &request)
+{
+    if (request.reply) {
+        // Disconnected first: abort() reports finished() at once, and the
+        // end of a dropped request must never be reported.
+        QNetworkReply *reply = std::exchange(request.reply, nullptr);
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+    if (QTimer *deadline = std::exchange(request.deadline, nullptr)) {
+        // Possibly the timer whose time-out is being handled right now.
+        deadline->stop();
+        deadline->deleteLater();
+    }
+    request.body.clear();
+    request.body.squeeze();
+}
+
+void NetworkEngine::start(Service service, const QUrl &url, std::chrono::milliseconds timeout)
+{
+    Pending &request = pending(service);
+    drop(request);
+    request.timeout = timeout;
+
+    QNetworkRequest networkRequest(url);
+    networkRequest.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    networkRequest.setRawHeader("Accept", "application/json");
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    networkRequest.setMaximumRedirectsAllowed(maxRedirects);
+    networkRequest.setTransferTimeout(int(timeout.count()));
+
+    QNetworkReply *reply = m_network->get(networkRequest);
+    request.reply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, service] { headersArrived(service); });
+    connect(reply, &QIODevice::readyRead, this, [this, service] { dataArrived(service); });
+    connect(reply, &QNetworkReply::finished, this, [this, service] { replyFinished(service); });
+
+    request.deadline = new QTimer(this);
+    request.deadline->setSingleShot(true);
+    const auto whole = timeout * deadlineFactor;
+    connect(request.deadline, &QTimer::timeout, this, [this, service, whole] {
+        fail(service, Failure::Unreachable,
+             u"the checker did not finish answering within %1 s"_s.arg(seconds(whole)));
+    });
+    request.deadline->start(whole);
+}
+
+void NetworkEngine::headersArrived(Service service)
+{
+    const Pending &request = pending(service);
+    if (!request.reply)
+        return;
+    const QVariant length = request.reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > maxAnswerBytes)
+        fail(service, Failure::BadAnswer, tooLarge());
+}
+
+void NetworkEngine::dataArrived(Service service)
+{
+    Pending &request = pending(service);
+    if (!request.reply)
+        return;
+    // Read in bounded pieces so that no more than the limit and one piece
+    // is ever held, however much the server sends.
+    constexpr qint64 piece = 64 * 1024;
+    while (request.reply->bytesAvailable() > 0) {
+        request.body.append(request.reply->read(piece));
+        if (request.body.size() > maxAnswerBytes) {
+            fail(service, Failure::BadAnswer, tooLarge());
+            return;
+        }
+    }
+}
+
+void NetworkEngine::replyFinished(Service service)
+{
+    Pending &request = pending(service);
+    QNetworkReply *reply = request.reply;
+    if (!reply)
+        return;
+    dataArrived(service);
+    if (request.reply != reply)
+        return;
+
+    const QString host = reply->url().host();
+    const QNetworkReply::NetworkError error = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+
+    if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError
+        || (status >= 300 && status < 400)) {
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        fail(service, Failure::Unreachable,
+             u"%1 redirected elsewhere (%2), which is not followed"_s.arg(
+                 host, reply->url().resolved(target).toDisplayString().left(200)));
+    } else if (status >= 400) {
+        fail(service, Failure::Unreachable, u"%1 from %2"_s.arg(statusText(status), host));
+    } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        fail(service, Failure::Unreachable, u"%1 did not answer within %2 s"_s.arg(host, seconds(request.timeout)));
+    } else if (error == QNetworkReply::SslHandshakeFailedError) {
+        fail(service, Failure::Unreachable, u"no secure connection to %1 (%2)"_s.arg(host, reply->errorString()));
+    } else if (error != QNetworkReply::NoError) {
+        fail(service, Failure::Unreachable, u"%1 could not be reached (%2)"_s.arg(host, reply->errorString()));
+    } else if (status != 200 && status != 203) {
+        fail(service, Failure::BadAnswer, u"%1 from %2, not an answer"_s.arg(statusText(status), host));
+    } else {
+        const QByteArray body = std::exchange(request.body, {});
+        drop(request);
+        m_sink->answered(service, body);
+    }
+}
+
+void NetworkEngine::fail(Service service, Failure failure, const QString &reason)
+{
+    drop(pending(service));
+    m_sink->failed(service, failure, reason);
+}
+
+} // namespace
+
+} // namespace Checkers
+
+extern "C" Q_DECL_EXPORT Checkers::Engine *sorvane_checkers_make_engine(int interfaceVersion,
+                                                                        Checkers::EngineSink *sink,
+                                                                        const QByteArray &userAgent)
+{
+    if (interfaceVersion != Checkers::engineInterfaceVersion || !sink)
+        return nullptr;
+    return new Checkers::NetworkEngine(sink, userAgent);
+}
