@@ -54,6 +54,36 @@ void drawStretchedInBands(QPainter &painter, const QRect &target, const QImage &
                           image);
 }
 
+// The rows top to top + rows of an image as 32-bit pixels. An @2x drawing is
+// an 8-bit picture with a colour table; Qt's raster engine has no fast path
+// for such a source and would fetch and convert every pixel it draws
+// through its generic texture code, several times slower than copying
+// 32-bit rows. Turned into 32-bit pixels a few rows at a time, it is drawn
+// as fast as before while only those rows ever take memory of their own.
+QImage asRgb32(const QImage &image, int top, int rows)
+{
+    if (image.format() != QImage::Format_Indexed8)
+        return image.copy(0, top, image.width(), rows);
+    QImage part(image.constScanLine(top), image.width(), rows, image.bytesPerLine(), QImage::Format_Indexed8);
+    part.setColorTable(image.colorTable());
+    return part.convertToFormat(QImage::Format_RGB32);
+}
+
+// Draws an 8-bit picture in strips of 32 rows, each turned into 32-bit
+// pixels on its own. At a whole ratio every source pixel lands on whole
+// screen pixels, so the strips meet exactly; resampled, a strip would blend
+// its edge rows with the grey around it, and the picture is drawn whole.
+void drawInStrips(QPainter &painter, const Assets::Picture &shown)
+{
+    constexpr int stripRows = 32;
+    const QImage &image = shown.image;
+    const qreal width = image.width() / shown.ratio;
+    for (int top = 0; top < image.height(); top += stripRows) {
+        const int rows = std::min(stripRows, image.height() - top);
+        painter.drawImage(QRectF(0, top / shown.ratio, width, rows / shown.ratio), asRgb32(image, top, rows));
+    }
+}
+
 } // namespace
 
 FormImage::FormImage(const QString &picture, bool stretched, QWidget *parent)
@@ -90,12 +120,18 @@ void FormImage::paintEvent(QPaintEvent *)
         // A swatch stretched over a whole page is a plain fill, and far cheaper drawn as one.
         painter.fillRect(rect(), fill);
     } else if (m_stretched && rowsAlike(image)) {
-        drawStretchedInBands(painter, rect(), image);
+        // The panel's side strokes are a few rows, turned into 32-bit pixels
+        // whole for Qt's fast scaling.
+        drawStretchedInBands(painter, rect(),
+                             image.format() == QImage::Format_Indexed8 ? asRgb32(image, 0, image.height()) : image);
     } else if (m_stretched) {
         painter.drawImage(rect(), image);
     } else {
         painter.fillRect(rect(), windowGrey);
-        painter.drawImage(QRectF(QPointF(0, 0), shown.size()), image);
+        if (image.format() == QImage::Format_Indexed8 && ratio == std::floor(ratio))
+            drawInStrips(painter, shown);
+        else
+            painter.drawImage(QRectF(QPointF(0, 0), shown.size()), image);
     }
 }
 

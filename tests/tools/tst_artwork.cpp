@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
+#include <QResource>
 #include <QTest>
 
 #include <functional>
@@ -45,6 +46,8 @@ private slots:
     void resourcesAreEmbedded();
     void pixmapForTheScreen_data();
     void pixmapForTheScreen();
+    void doubleSizeBitmapsWrapTheResourceData_data();
+    void doubleSizeBitmapsWrapTheResourceData();
 };
 
 namespace {
@@ -415,6 +418,31 @@ void TestArtwork::pixmapForTheScreen()
     const QPixmap pixmap = Assets::pixmap(path, screenRatio);
     QCOMPARE(pixmap.size(), pixels);
     QCOMPARE(pixmap.devicePixelRatio(), pixmapRatio);
+}
+
+void TestArtwork::doubleSizeBitmapsWrapTheResourceData_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"swatch", "panel-top", "panel-middle", "panel-bottom", "gears", "logo"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The @2x drawings are 8-bit bitmaps with a colour table, shown as Indexed8
+// images over the resource data itself, pixel for pixel their PNG drawings.
+void TestArtwork::doubleSizeBitmapsWrapTheResourceData()
+{
+    QFETCH(QString, name);
+    const Assets::Picture shown = Assets::picture(QStringLiteral(":/assets/%1.png").arg(name), 2);
+    QCOMPARE(shown.ratio, 2.0);
+    QCOMPARE(shown.image.format(), QImage::Format_Indexed8);
+    const QResource resource(QStringLiteral(":/assets/%1@2x.bmp").arg(name));
+    QVERIFY(resource.isValid());
+    const auto *begin = reinterpret_cast<const uchar *>(resource.data());
+    QVERIFY(shown.image.constBits() >= begin);
+    QVERIFY(shown.image.constBits() + shown.image.sizeInBytes() <= begin + resource.size());
+    QImage drawing = picture(scaled(name, 2));
+    drawing.setDevicePixelRatio(1);
+    QCOMPARE(shown.image.convertToFormat(QImage::Format_RGB32), drawing);
 }
 
 QTEST_MAIN(TestArtwork)
