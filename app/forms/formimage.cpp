@@ -71,17 +71,28 @@ QImage asRgb32(const QImage &image, int top, int rows)
 
 // Draws an 8-bit picture in strips of 32 rows, each turned into 32-bit
 // pixels on its own. At a whole ratio every source pixel lands on whole
-// screen pixels, so the strips meet exactly; resampled, a strip would blend
-// its edge rows with the grey around it, and the picture is drawn whole.
-void drawInStrips(QPainter &painter, const Assets::Picture &shown)
+// screen pixels, so the strips meet exactly. Resampled, a screen row near a
+// strip's edge blends the rows on both sides of it: there each strip takes
+// two more rows of the picture above and below along and is clipped to its
+// own rows, so every screen row is blended from the same rows as when the
+// picture is drawn whole.
+void drawInStrips(QPainter &painter, const Assets::Picture &shown, bool resampled)
 {
     constexpr int stripRows = 32;
+    const int margin = resampled ? 2 : 0;
     const QImage &image = shown.image;
-    const qreal width = image.width() / shown.ratio;
+    const qreal ratio = shown.ratio;
+    const qreal width = image.width() / ratio;
     for (int top = 0; top < image.height(); top += stripRows) {
         const int rows = std::min(stripRows, image.height() - top);
-        painter.drawImage(QRectF(0, top / shown.ratio, width, rows / shown.ratio), asRgb32(image, top, rows));
+        const int from = std::max(0, top - margin);
+        const int to = std::min(image.height(), top + rows + margin);
+        if (resampled)
+            painter.setClipRect(QRectF(0, top / ratio, width, rows / ratio));
+        painter.drawImage(QRectF(0, from / ratio, width, (to - from) / ratio), asRgb32(image, from, to - from));
     }
+    if (resampled)
+        painter.setClipping(false);
 }
 
 } // namespace
@@ -128,8 +139,8 @@ void FormImage::paintEvent(QPaintEvent *)
         painter.drawImage(rect(), image);
     } else {
         painter.fillRect(rect(), windowGrey);
-        if (image.format() == QImage::Format_Indexed8 && ratio == std::floor(ratio))
-            drawInStrips(painter, shown);
+        if (image.format() == QImage::Format_Indexed8)
+            drawInStrips(painter, shown, ratio != std::floor(ratio));
         else
             painter.drawImage(QRectF(QPointF(0, 0), shown.size()), image);
     }
