@@ -4,11 +4,13 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -54,19 +56,42 @@ void drawStretchedInBands(QPainter &painter, const QRect &target, const QImage &
                           image);
 }
 
-// The rows top to top + rows of an image as 32-bit pixels. An @2x drawing is
-// an 8-bit picture with a colour table; Qt's raster engine has no fast path
-// for such a source and would fetch and convert every pixel it draws
-// through its generic texture code, several times slower than copying
-// 32-bit rows. Turned into 32-bit pixels a few rows at a time, it is drawn
-// as fast as before while only those rows ever take memory of their own.
-QImage asRgb32(const QImage &image, int top, int rows)
+// An @2x drawing is an 8-bit picture with a colour table. Qt's raster engine
+// has no fast path for such a source: it would fetch and convert every
+// pixel it draws through its generic texture code, several times slower
+// than copying 32-bit rows. Turned into 32-bit pixels a few rows at a time,
+// into one strip that is used again for the next rows, it is drawn as fast
+// as a 32-bit picture while only that strip ever takes memory of its own.
+// Writes the rows top to top + rows of the 8-bit image into the first rows
+// of strip, an RGB32 image as wide, four pixels a step (a third fewer
+// instructions than one at a time, by callgrind).
+void copyRows(const QImage &image, int top, int rows, QImage &strip)
 {
-    if (image.format() != QImage::Format_Indexed8)
-        return image.copy(0, top, image.width(), rows);
-    QImage part(image.constScanLine(top), image.width(), rows, image.bytesPerLine(), QImage::Format_Indexed8);
-    part.setColorTable(image.colorTable());
-    return part.convertToFormat(QImage::Format_RGB32);
+    std::array<QRgb, 256> colours{};
+    const QList<QRgb> table = image.colorTable();
+    std::copy_n(table.cbegin(), std::min<qsizetype>(table.size(), 256), colours.begin());
+    const int width = image.width();
+    for (int y = 0; y < rows; ++y) {
+        const uchar *from = image.constScanLine(top + y);
+        auto *to = reinterpret_cast<QRgb *>(strip.scanLine(y));
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            to[x] = colours[from[x]];
+            to[x + 1] = colours[from[x + 1]];
+            to[x + 2] = colours[from[x + 2]];
+            to[x + 3] = colours[from[x + 3]];
+        }
+        for (; x < width; ++x)
+            to[x] = colours[from[x]];
+    }
+}
+
+// The whole of a small 8-bit image as 32-bit pixels.
+QImage asRgb32(const QImage &image)
+{
+    QImage whole(image.size(), QImage::Format_RGB32);
+    copyRows(image, 0, image.height(), whole);
+    return whole;
 }
 
 // Draws an 8-bit picture in strips of 32 rows, each turned into 32-bit
@@ -83,13 +108,16 @@ void drawInStrips(QPainter &painter, const Assets::Picture &shown, bool resample
     const QImage &image = shown.image;
     const qreal ratio = shown.ratio;
     const qreal width = image.width() / ratio;
+    QImage strip(image.width(), std::min(image.height(), stripRows + 2 * margin), QImage::Format_RGB32);
     for (int top = 0; top < image.height(); top += stripRows) {
         const int rows = std::min(stripRows, image.height() - top);
         const int from = std::max(0, top - margin);
         const int to = std::min(image.height(), top + rows + margin);
+        copyRows(image, from, to - from, strip);
         if (resampled)
             painter.setClipRect(QRectF(0, top / ratio, width, rows / ratio));
-        painter.drawImage(QRectF(0, from / ratio, width, (to - from) / ratio), asRgb32(image, from, to - from));
+        painter.drawImage(QRectF(0, from / ratio, width, (to - from) / ratio), strip,
+                          QRect(0, 0, image.width(), to - from));
     }
     if (resampled)
         painter.setClipping(false);
@@ -134,7 +162,7 @@ void FormImage::paintEvent(QPaintEvent *)
         // The panel's side strokes are a few rows, turned into 32-bit pixels
         // whole for Qt's fast scaling.
         drawStretchedInBands(painter, rect(),
-                             image.format() == QImage::Format_Indexed8 ? asRgb32(image, 0, image.height()) : image);
+                             image.format() == QImage::Format_Indexed8 ? asRgb32(image) : image);
     } else if (m_stretched) {
         painter.drawImage(rect(), image);
     } else {
