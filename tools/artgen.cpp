@@ -154,7 +154,7 @@ int main(int argc, char **argv)
         const QString name = QString::fromLatin1(picture.name);
         const QImage single = picture.draw(1);
         ok = writePng(out.filePath(name + QStringLiteral(".png")), single) && ok;
-        ok = writeFile(out.filePath(name + QStringLiteral(".bmp")), bitmapFile(single)) && ok;
+        ok = writeFile(out.filePath(name + QStringLiteral(".bmp")), indexedBitmapFile(single)) && ok;
         const QImage doubled = picture.draw(2);
         ok = writePng(out.filePath(name + QStringLiteral("@2x.png")), doubled) && ok;
         ok = writeFile(out.filePath(name + QStringLiteral("@2x.bmp")), indexedBitmapFile(doubled)) && ok;

@@ -56,10 +56,10 @@ void drawStretchedInBands(QPainter &painter, const QRect &target, const QImage &
                           image);
 }
 
-// An @2x drawing is an 8-bit picture with a colour table. Qt's raster engine
-// has no fast path for such a source: it would fetch and convert every
-// pixel it draws through its generic texture code, several times slower
-// than copying 32-bit rows. Turned into 32-bit pixels a few rows at a time,
+// The pictures are 8-bit with a colour table, at 1x and 2x. Qt's raster
+// engine has no fast path for such a source: it would fetch and convert
+// every pixel it draws through its generic texture code, several times
+// slower than copying 32-bit rows. Turned into 32-bit pixels a few rows at a time,
 // into one strip that is used again for the next rows, it is drawn as fast
 // as a 32-bit picture while only that strip ever takes memory of its own.
 // Writes the rows top to top + rows of the 8-bit image into the first rows

@@ -46,8 +46,8 @@ private slots:
     void resourcesAreEmbedded();
     void pixmapForTheScreen_data();
     void pixmapForTheScreen();
-    void doubleSizeBitmapsWrapTheResourceData_data();
-    void doubleSizeBitmapsWrapTheResourceData();
+    void bitmapsWrapTheResourceData_data();
+    void bitmapsWrapTheResourceData();
 };
 
 namespace {
@@ -420,27 +420,32 @@ void TestArtwork::pixmapForTheScreen()
     QCOMPARE(pixmap.devicePixelRatio(), pixmapRatio);
 }
 
-void TestArtwork::doubleSizeBitmapsWrapTheResourceData_data()
+void TestArtwork::bitmapsWrapTheResourceData_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("scale");
     for (const char *name : {"swatch", "panel-top", "panel-middle", "panel-bottom", "gears", "logo"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+        for (int scale : {1, 2})
+            QTest::addRow("%s at %dx", name, scale) << QString::fromLatin1(name) << scale;
 }
 
-// The @2x drawings are 8-bit bitmaps with a colour table, shown as Indexed8
-// images over the resource data itself, pixel for pixel their PNG drawings.
-void TestArtwork::doubleSizeBitmapsWrapTheResourceData()
+// The bitmaps, at 1x and 2x, are 8-bit with a colour table, shown as
+// Indexed8 images over the resource data itself, pixel for pixel their PNG
+// drawings.
+void TestArtwork::bitmapsWrapTheResourceData()
 {
     QFETCH(QString, name);
-    const Assets::Picture shown = Assets::picture(QStringLiteral(":/assets/%1.png").arg(name), 2);
-    QCOMPARE(shown.ratio, 2.0);
+    QFETCH(int, scale);
+    const Assets::Picture shown = Assets::picture(QStringLiteral(":/assets/%1.png").arg(name), scale);
+    QCOMPARE(shown.ratio, qreal(scale));
     QCOMPARE(shown.image.format(), QImage::Format_Indexed8);
-    const QResource resource(QStringLiteral(":/assets/%1@2x.bmp").arg(name));
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
+    const QResource resource(QStringLiteral(":/assets/%1%2.bmp").arg(name, suffix));
     QVERIFY(resource.isValid());
     const auto *begin = reinterpret_cast<const uchar *>(resource.data());
     QVERIFY(shown.image.constBits() >= begin);
     QVERIFY(shown.image.constBits() + shown.image.sizeInBytes() <= begin + resource.size());
-    QImage drawing = picture(scaled(name, 2));
+    QImage drawing = picture(scaled(name, scale));
     drawing.setDevicePixelRatio(1);
     QCOMPARE(shown.image.convertToFormat(QImage::Format_RGB32), drawing);
 }
