@@ -148,9 +148,10 @@ void FormImage::paintEvent(QPaintEvent *)
     const qreal ratio = devicePixelRatioF();
     if (ratio != std::floor(ratio))
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The pictures are drawn straight from the images that wrap the
-    // resource data: a pixmap made from an @2x drawing and given its device
-    // pixel ratio would be a copy of it, 2.4 MB for all of them.
+    // The pictures are drawn from the images that wrap the resource data, a
+    // strip of 32-bit rows at a time: a pixmap made from an @2x drawing and
+    // given its device pixel ratio would be a 32-bit copy of it, 2.4 MB for
+    // all of them.
     const Assets::Picture shown = picture();
     const QImage &image = shown.image;
     if (shown.isNull()) {
