@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPixmapCache>
 #include <QResource>
 
@@ -24,15 +25,16 @@ QString bitmapPath(const QString &path)
     return withSuffix(path, QString(), QStringLiteral(".bmp"));
 }
 
-// A 32-bit top-down bitmap held uncompressed in the resources is an RGB32
-// image already; it is wrapped where it lies instead of being decoded.
+// An uncompressed top-down bitmap held as it is in the resources is wrapped
+// where it lies instead of being decoded: a 32-bit one is an RGB32 image
+// already, an 8-bit one an Indexed8 image once its colour table is read.
 QImage rawBitmap(const QString &path)
 {
     const QResource resource(path);
     if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression || resource.size() < 54)
         return {};
     const auto *data = resource.data();
-    const auto read32 = [data](int at) {
+    const auto read32 = [data](qint64 at) {
         return quint32(quint8(data[at])) | quint32(quint8(data[at + 1])) << 8 | quint32(quint8(data[at + 2])) << 16
             | quint32(quint8(data[at + 3])) << 24;
     };
@@ -40,10 +42,28 @@ QImage rawBitmap(const QString &path)
     const quint32 offset = read32(10);
     const int width = int(read32(18));
     const int height = -int(read32(22));
-    if (data[0] != 'B' || data[1] != 'M' || read16(28) != 32 || read32(30) != 0 || width <= 0 || height <= 0
-        || offset + qint64(width) * height * 4 > resource.size())
+    const int depth = read16(28);
+    if (data[0] != 'B' || data[1] != 'M' || (depth != 32 && depth != 8) || read32(30) != 0 || width <= 0
+        || height <= 0)
         return {};
-    return QImage(reinterpret_cast<const uchar *>(data + offset), width, height, width * 4, QImage::Format_RGB32);
+    const auto *pixels = reinterpret_cast<const uchar *>(data + offset);
+    if (depth == 32) {
+        if (offset + qint64(width) * height * 4 > resource.size())
+            return {};
+        return QImage(pixels, width, height, width * 4, QImage::Format_RGB32);
+    }
+    const qint64 table = 14 + qint64(read32(14));
+    const qint64 colours = read32(46) == 0 ? 256 : read32(46);
+    const int rowBytes = (width + 3) & ~3;
+    if (colours > 256 || table + colours * 4 > offset || offset + qint64(rowBytes) * height > resource.size())
+        return {};
+    QList<QRgb> colourTable;
+    colourTable.reserve(colours);
+    for (qint64 i = 0; i < colours; ++i)
+        colourTable.append(read32(table + i * 4) | 0xFF000000u);
+    QImage image(pixels, width, height, rowBytes, QImage::Format_Indexed8);
+    image.setColorTable(colourTable);
+    return image;
 }
 
 } // namespace

@@ -39,7 +39,9 @@ QPixmap pixmap(const QString &path, qreal devicePixelRatio);
 
 // The same picture as an image that is drawn as it is, without a pixmap.
 // Where it comes from an uncompressed bitmap the image wraps the resource
-// data where it lies, so it costs no memory of its own; ratio is the number
+// data where it lies, so it costs no memory of its own: an Indexed8 image,
+// the bitmaps being 8-bit with a colour table to keep them a quarter of the
+// size; ratio is the number
 // of its pixels to a logical pixel (1, or 2 for an @2x drawing), kept here
 // because setting it on such an image would copy the pixels.
 struct Picture {

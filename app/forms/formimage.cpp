@@ -4,11 +4,13 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -54,6 +56,73 @@ void drawStretchedInBands(QPainter &painter, const QRect &target, const QImage &
                           image);
 }
 
+// The pictures are 8-bit with a colour table, at 1x and 2x. Qt's raster
+// engine has no fast path for such a source: it would fetch and convert
+// every pixel it draws through its generic texture code, several times
+// slower than copying 32-bit rows. Turned into 32-bit pixels a few rows at a time,
+// into one strip that is used again for the next rows, it is drawn as fast
+// as a 32-bit picture while only that strip ever takes memory of its own.
+// Writes the rows top to top + rows of the 8-bit image into the first rows
+// of strip, an RGB32 image as wide, four pixels a step (a third fewer
+// instructions than one at a time, by callgrind).
+void copyRows(const QImage &image, int top, int rows, QImage &strip)
+{
+    std::array<QRgb, 256> colours{};
+    const QList<QRgb> table = image.colorTable();
+    std::copy_n(table.cbegin(), std::min<qsizetype>(table.size(), 256), colours.begin());
+    const int width = image.width();
+    for (int y = 0; y < rows; ++y) {
+        const uchar *from = image.constScanLine(top + y);
+        auto *to = reinterpret_cast<QRgb *>(strip.scanLine(y));
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            to[x] = colours[from[x]];
+            to[x + 1] = colours[from[x + 1]];
+            to[x + 2] = colours[from[x + 2]];
+            to[x + 3] = colours[from[x + 3]];
+        }
+        for (; x < width; ++x)
+            to[x] = colours[from[x]];
+    }
+}
+
+// The whole of a small 8-bit image as 32-bit pixels.
+QImage asRgb32(const QImage &image)
+{
+    QImage whole(image.size(), QImage::Format_RGB32);
+    copyRows(image, 0, image.height(), whole);
+    return whole;
+}
+
+// Draws an 8-bit picture in strips of 32 rows, each turned into 32-bit
+// pixels on its own. At a whole ratio every source pixel lands on whole
+// screen pixels, so the strips meet exactly. Resampled, a screen row near a
+// strip's edge blends the rows on both sides of it: there each strip takes
+// two more rows of the picture above and below along and is clipped to its
+// own rows, so every screen row is blended from the same rows as when the
+// picture is drawn whole.
+void drawInStrips(QPainter &painter, const Assets::Picture &shown, bool resampled)
+{
+    constexpr int stripRows = 32;
+    const int margin = resampled ? 2 : 0;
+    const QImage &image = shown.image;
+    const qreal ratio = shown.ratio;
+    const qreal width = image.width() / ratio;
+    QImage strip(image.width(), std::min(image.height(), stripRows + 2 * margin), QImage::Format_RGB32);
+    for (int top = 0; top < image.height(); top += stripRows) {
+        const int rows = std::min(stripRows, image.height() - top);
+        const int from = std::max(0, top - margin);
+        const int to = std::min(image.height(), top + rows + margin);
+        copyRows(image, from, to - from, strip);
+        if (resampled)
+            painter.setClipRect(QRectF(0, top / ratio, width, rows / ratio));
+        painter.drawImage(QRectF(0, from / ratio, width, (to - from) / ratio), strip,
+                          QRect(0, 0, image.width(), to - from));
+    }
+    if (resampled)
+        painter.setClipping(false);
+}
+
 } // namespace
 
 FormImage::FormImage(const QString &picture, bool stretched, QWidget *parent)
@@ -79,9 +148,10 @@ void FormImage::paintEvent(QPaintEvent *)
     const qreal ratio = devicePixelRatioF();
     if (ratio != std::floor(ratio))
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The pictures are drawn straight from the images that wrap the
-    // resource data: a pixmap made from an @2x drawing and given its device
-    // pixel ratio would be a copy of it, 2.4 MB for all of them.
+    // The pictures are drawn from the images that wrap the resource data, a
+    // strip of 32-bit rows at a time: a pixmap made from an @2x drawing and
+    // given its device pixel ratio would be a 32-bit copy of it, 2.4 MB for
+    // all of them.
     const Assets::Picture shown = picture();
     const QImage &image = shown.image;
     if (shown.isNull()) {
@@ -90,12 +160,18 @@ void FormImage::paintEvent(QPaintEvent *)
         // A swatch stretched over a whole page is a plain fill, and far cheaper drawn as one.
         painter.fillRect(rect(), fill);
     } else if (m_stretched && rowsAlike(image)) {
-        drawStretchedInBands(painter, rect(), image);
+        // The panel's side strokes are a few rows, turned into 32-bit pixels
+        // whole for Qt's fast scaling.
+        drawStretchedInBands(painter, rect(),
+                             image.format() == QImage::Format_Indexed8 ? asRgb32(image) : image);
     } else if (m_stretched) {
         painter.drawImage(rect(), image);
     } else {
         painter.fillRect(rect(), windowGrey);
-        painter.drawImage(QRectF(QPointF(0, 0), shown.size()), image);
+        if (image.format() == QImage::Format_Indexed8)
+            drawInStrips(painter, shown, ratio != std::floor(ratio));
+        else
+            painter.drawImage(QRectF(QPointF(0, 0), shown.size()), image);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
+#include <QResource>
 #include <QTest>
 
 #include <functional>
@@ -45,6 +46,8 @@ private slots:
     void resourcesAreEmbedded();
     void pixmapForTheScreen_data();
     void pixmapForTheScreen();
+    void bitmapsWrapTheResourceData_data();
+    void bitmapsWrapTheResourceData();
 };
 
 namespace {
@@ -415,6 +418,36 @@ void TestArtwork::pixmapForTheScreen()
     const QPixmap pixmap = Assets::pixmap(path, screenRatio);
     QCOMPARE(pixmap.size(), pixels);
     QCOMPARE(pixmap.devicePixelRatio(), pixmapRatio);
+}
+
+void TestArtwork::bitmapsWrapTheResourceData_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("scale");
+    for (const char *name : {"swatch", "panel-top", "panel-middle", "panel-bottom", "gears", "logo"})
+        for (int scale : {1, 2})
+            QTest::addRow("%s at %dx", name, scale) << QString::fromLatin1(name) << scale;
+}
+
+// The bitmaps, at 1x and 2x, are 8-bit with a colour table, shown as
+// Indexed8 images over the resource data itself, pixel for pixel their PNG
+// drawings.
+void TestArtwork::bitmapsWrapTheResourceData()
+{
+    QFETCH(QString, name);
+    QFETCH(int, scale);
+    const Assets::Picture shown = Assets::picture(QStringLiteral(":/assets/%1.png").arg(name), scale);
+    QCOMPARE(shown.ratio, qreal(scale));
+    QCOMPARE(shown.image.format(), QImage::Format_Indexed8);
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
+    const QResource resource(QStringLiteral(":/assets/%1%2.bmp").arg(name, suffix));
+    QVERIFY(resource.isValid());
+    const auto *begin = reinterpret_cast<const uchar *>(resource.data());
+    QVERIFY(shown.image.constBits() >= begin);
+    QVERIFY(shown.image.constBits() + shown.image.sizeInBytes() <= begin + resource.size());
+    QImage drawing = picture(scaled(name, scale));
+    drawing.setDevicePixelRatio(1);
+    QCOMPARE(shown.image.convertToFormat(QImage::Format_RGB32), drawing);
 }
 
 QTEST_MAIN(TestArtwork)
