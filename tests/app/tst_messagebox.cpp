@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 // The platform's own message box: modal, the text given, OK alone, no icon,
 // the application's name as its caption, and text that can be selected so an
 // address in it can be copied.
@@ -18,21 +20,18 @@ private Q_SLOTS:
     void showsTheTextWithOkAloneAndReturnsWhenClosed();
     void showsAVeryLongTextWithItsMiddleLeftOut_data();
     void showsAVeryLongTextWithItsMiddleLeftOut();
+
+private:
+    // Shows `text` in the real box over a window of its own and presses Enter
+    // as soon as the box is up, once `look` has seen it. False when no box
+    // came up.
+    bool showAndClose(const QString &text, const std::function<void(QMessageBox *)> &look);
 };
 
-void MessageBoxTest::showsTheTextWithOkAloneAndReturnsWhenClosed()
+bool MessageBoxTest::showAndClose(const QString &text, const std::function<void(QMessageBox *)> &look)
 {
-    QApplication::setApplicationName(QStringLiteral("Sorvane"));
     QWidget owner;
     owner.show();
-
-    struct Seen {
-        QString title, text;
-        QList<QMessageBox::StandardButton> buttons;
-        QMessageBox::Icon icon = QMessageBox::Information;
-        Qt::TextInteractionFlags flags;
-        bool modal = false;
-    } seen;
     bool found = false;
     QTimer probe;
     probe.setInterval(20);
@@ -41,6 +40,26 @@ void MessageBoxTest::showsTheTextWithOkAloneAndReturnsWhenClosed()
         if (!box)
             return;
         found = true;
+        look(box);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    probe.start();
+    PlatformServices::desktop().messageBox(&owner, text);
+    return found;
+}
+
+void MessageBoxTest::showsTheTextWithOkAloneAndReturnsWhenClosed()
+{
+    QApplication::setApplicationName(QStringLiteral("Sorvane"));
+
+    struct Seen {
+        QString title, text;
+        QList<QMessageBox::StandardButton> buttons;
+        QMessageBox::Icon icon = QMessageBox::Information;
+        Qt::TextInteractionFlags flags;
+        bool modal = false;
+    } seen;
+    const bool found = showAndClose(QStringLiteral("Website analysis complete!"), [&](QMessageBox *box) {
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.icon = box->icon();
@@ -48,12 +67,7 @@ void MessageBoxTest::showsTheTextWithOkAloneAndReturnsWhenClosed()
         seen.modal = box->isModal();
         for (QAbstractButton *button : box->buttons())
             seen.buttons.append(box->standardButton(button));
-        QTest::keyClick(box, Qt::Key_Return);
     });
-    probe.start();
-
-    PlatformServices::desktop().messageBox(&owner, QStringLiteral("Website analysis complete!"));
-    probe.stop();
 
     QVERIFY(found);
     QCOMPARE(seen.title, QStringLiteral("Sorvane"));
@@ -84,26 +98,9 @@ void MessageBoxTest::showsAVeryLongTextWithItsMiddleLeftOut()
 {
     QFETCH(QString, text);
     QFETCH(bool, shortened);
-    QWidget owner;
-    owner.show();
 
     QString shown;
-    bool found = false;
-    QTimer probe;
-    probe.setInterval(20);
-    connect(&probe, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        found = true;
-        shown = box->text();
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    probe.start();
-    PlatformServices::desktop().messageBox(&owner, text);
-    probe.stop();
-
-    QVERIFY(found);
+    QVERIFY(showAndClose(text, [&](QMessageBox *box) { shown = box->text(); }));
     if (!shortened) {
         QCOMPARE(shown, text);
         return;
