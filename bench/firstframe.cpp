@@ -1,7 +1,8 @@
 #include "firstframe.h"
 
+#include "firstpaint.h"
+
 #include <QCoreApplication>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -34,19 +35,11 @@ void roundTrip()
 FirstFrameExit::FirstFrameExit(QWidget *window, int timeoutMs)
     : m_window(window)
 {
-    QCoreApplication::instance()->installEventFilter(this);
     QTimer::singleShot(timeoutMs, this, [] {
         std::fputs("no frame was painted in time\n", stderr);
         QCoreApplication::exit(2);
     });
-}
-
-bool FirstFrameExit::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Paint && !m_painted && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == m_window) {
-        m_painted = true;
-        QCoreApplication::instance()->removeEventFilter(this);
+    Forms::whenFirstPainted(window, this, [this] {
         QTimer::singleShot(0, this, [this] {
             roundTrip();
             // The high-water mark of the resident set, as /usr/bin/time -v
@@ -58,6 +51,5 @@ bool FirstFrameExit::eventFilter(QObject *watched, QEvent *event)
             std::fflush(stdout);
             QCoreApplication::quit();
         });
-    }
-    return QObject::eventFilter(watched, event);
+    });
 }

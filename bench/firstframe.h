@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-class QEvent;
 class QWidget;
 
 // Ends the application once the window's first frame is on the screen. The
@@ -22,10 +21,6 @@ class FirstFrameExit : public QObject
 public:
     explicit FirstFrameExit(QWidget *window, int timeoutMs = 20000);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWidget *m_window;
-    bool m_painted = false;
 };

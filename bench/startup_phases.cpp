@@ -1,17 +1,16 @@
 #include "applicationidentity.h"
 #include "cursorfile.h"
+#include "firstpaint.h"
 #include "floorwindow.h"
 #include "frmsorvane.h"
 #include "sorvaneassets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFont>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -43,35 +42,18 @@ void timeOnce(const char *what, Body body)
     std::printf("  %-42s %8.2f ms\n", what, timer.nsecsElapsed() / 1e6);
 }
 
-class FirstPaint : public QObject
+void markFirstFrame(QWidget *window)
 {
-public:
-    explicit FirstPaint(QWidget *window)
-        : m_window(window)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == m_window) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            mark("first paint event");
-            QTimer::singleShot(0, this, [] {
-                mark("frame painted and flushed");
-                QGuiApplication::sync();
-                mark("frame taken by the X server");
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_window;
-};
+    Forms::whenFirstPainted(window, window, [window] {
+        mark("first paint event");
+        QTimer::singleShot(0, window, [] {
+            mark("frame painted and flushed");
+            QGuiApplication::sync();
+            mark("frame taken by the X server");
+            QCoreApplication::quit();
+        });
+    });
+}
 
 void timeIngredients()
 {
@@ -106,7 +88,7 @@ int main(int argc, char *argv[])
         window = std::make_unique<frmSorvane>();
     }
     mark("window built");
-    FirstPaint firstPaint(window.get());
+    markFirstFrame(window.get());
     window->show();
     mark("window shown");
     const int status = app.exec();

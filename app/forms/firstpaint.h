@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include <functional>
+
+namespace Forms {
+
+// Calls `then` once, from the first paint event of `window` or of anything in
+// it: a window covered by opaque pictures gets no paint event of its own. The
+// call comes while that frame is being painted; a 0-ms timer posted from it
+// runs once the whole frame has been painted and flushed. The watch ends with
+// `context`.
+inline void whenFirstPainted(QWidget *window, QObject *context, std::function<void()> then)
+{
+    class Watch : public QObject
+    {
+    public:
+        Watch(QWidget *window, QObject *context, std::function<void()> then)
+            : QObject(context)
+            , m_window(window)
+            , m_then(std::move(then))
+        {
+            QCoreApplication::instance()->installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (m_then && event->type() == QEvent::Paint && watched->isWidgetType()
+                && static_cast<QWidget *>(watched)->window() == m_window) {
+                QCoreApplication::instance()->removeEventFilter(this);
+                std::exchange(m_then, nullptr)();
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        QWidget *m_window;
+        std::function<void()> m_then;
+    };
+    new Watch(window, context, std::move(then));
+}
+
+} // namespace Forms
