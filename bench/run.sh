@@ -86,7 +86,25 @@ done
 export XAUTHORITY=$work/Xauthority
 : >"$XAUTHORITY"
 xauth -q -f "$XAUTHORITY" add ":$display" . "$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')"
-Xvfb ":$display" -screen 0 1920x1440x24 -nolisten tcp -auth "$XAUTHORITY" >"$work/xvfb.log" 2>&1 &
+# The X server gets one processor and the measured programs another, both
+# fixed for the whole run: on a virtual machine with many virtual processors
+# and a share of the host's time, a process moved between processors from run
+# to run varies by more than the gap being measured. Both programs get the
+# same one, so the comparison stays like for like. With a single processor
+# allowed, nothing is pinned.
+allowed=()
+if command -v taskset >/dev/null; then
+    # "pid N's current affinity list: 0-3,8" to "0 1 2 3 8"
+    allowed=($(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
+        awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }'))
+fi
+server_cpu=()
+client_cpu=()
+if ((${#allowed[@]} >= 2)); then
+    server_cpu=(taskset -c "${allowed[0]}")
+    client_cpu=(taskset -c "${allowed[1]}")
+fi
+"${server_cpu[@]}" Xvfb ":$display" -screen 0 1920x1440x24 -nolisten tcp -auth "$XAUTHORITY" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -e "/tmp/.X11-unix/X$display" ] && break
@@ -109,7 +127,7 @@ quartiles() {
 run_once() {
     local start end out
     start=$EPOCHREALTIME
-    out=$("$@" 2>/dev/null) || { echo "$1 failed" >&2; exit 1; }
+    out=$("${client_cpu[@]}" "$@" 2>/dev/null) || { echo "$1 failed" >&2; exit 1; }
     end=$EPOCHREALTIME
     awk -v s="$start" -v e="$end" -v line="$out" 'BEGIN {
         if (!match(line, /window [0-9]+x[0-9]+, peak resident [0-9]+ KiB/)) exit 1
@@ -123,6 +141,11 @@ say() { printf '%s\n' "$*" >>"$report"; }
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit) ? "met" : "NOT MET" }'; }
 
 say "Sorvane benchmarks ($(nproc) cores reported, load $(cut -d' ' -f1-3 /proc/loadavg), Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo 6), Xvfb :$display)"
+if ((${#client_cpu[@]})); then
+    say "the X server and the window manager on processor ${allowed[0]}, the measured programs on ${allowed[1]}"
+else
+    say "nothing pinned: only one processor is allowed"
+fi
 say ""
 say "start-up to the first painted frame and peak resident memory, wizard / floor,"
 say "median of $pairs per-pair ratios [interquartile range]; met when the upper quartile is:"
@@ -181,13 +204,13 @@ if [ "$callgrind" = 1 ]; then
 fi
 
 echo "== Idle under openbox, $idle_seconds s a page, focused and unfocused"
-openbox >"$work/openbox.log" 2>&1 &
+"${server_cpu[@]}" openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 sleep 1
-"$idle" --minimal --seconds "$idle_seconds" >"$work/idle-floor-focused"
-"$idle" --minimal --unfocused --seconds "$idle_seconds" >"$work/idle-floor-unfocused"
-"$idle" --seconds "$idle_seconds" >"$work/idle-focused"
-"$idle" --unfocused --seconds "$idle_seconds" >"$work/idle-unfocused"
+"${client_cpu[@]}" "$idle" --minimal --seconds "$idle_seconds" >"$work/idle-floor-focused"
+"${client_cpu[@]}" "$idle" --minimal --unfocused --seconds "$idle_seconds" >"$work/idle-floor-unfocused"
+"${client_cpu[@]}" "$idle" --seconds "$idle_seconds" >"$work/idle-focused"
+"${client_cpu[@]}" "$idle" --unfocused --seconds "$idle_seconds" >"$work/idle-unfocused"
 kill "$wm_pid" 2>/dev/null || true
 wait "$wm_pid" 2>/dev/null || true
 wm_pid=
@@ -225,7 +248,7 @@ for focus in focused unfocused; do
     say "$(printf '  %-9s %s ticks %s ms apart, %s ms on the clock, CPU %s ms' "$focus" "$(field ticks <<<"$line")" \
         "$(field interval_ms <<<"$line")" "$(field wall_ms <<<"$line")" "$(field cpu_ms <<<"$line")")"
 done
-"$tick" 2>/dev/null | sed 's/^/  /' >>"$report"
+"${client_cpu[@]}" "$tick" 2>/dev/null | sed 's/^/  /' >>"$report"
 
 # The Nu Html Checker's jar, fetched once with npm into the build directory
 # as the tests fetch it; prints its path, or why it could not be had.
