@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -48,12 +49,16 @@ bool rowsAlike(const QImage &image)
 // paint. A picture whose rows are all alike comes out the same drawn in
 // bands of fewer rows, each with the whole picture as its source, and no
 // band reaches the pool.
-void drawStretchedInBands(QPainter &painter, const QRect &target, const QImage &image)
+// Bands outside the exposed rectangle are left out.
+void drawStretchedInBands(QPainter &painter, const QRect &target, const QImage &image, const QRect &exposed)
 {
     constexpr int bandRows = 32;
-    for (int top = target.top(); top <= target.bottom(); top += bandRows)
-        painter.drawImage(QRect(target.left(), top, target.width(), std::min(bandRows, target.bottom() + 1 - top)),
-                          image);
+    const QRect needed = exposed.adjusted(0, -1, 0, 1);
+    for (int top = target.top(); top <= target.bottom(); top += bandRows) {
+        const QRect band(target.left(), top, target.width(), std::min(bandRows, target.bottom() + 1 - top));
+        if (band.intersects(needed))
+            painter.drawImage(band, image);
+    }
 }
 
 // The pictures are 8-bit with a colour table, at 1x and 2x. Qt's raster
@@ -100,17 +105,26 @@ QImage asRgb32(const QImage &image)
 // strip's edge blends the rows on both sides of it: there each strip takes
 // two more rows of the picture above and below along and is clipped to its
 // own rows, so every screen row is blended from the same rows as when the
-// picture is drawn whole.
-void drawInStrips(QPainter &painter, const Assets::Picture &shown, bool resampled)
+// picture is drawn whole. Strips wholly outside the exposed rectangle are
+// not drawn at all: a text cursor blinking over a picture repaints a few
+// rows of it, not the whole of it, twice a second.
+void drawInStrips(QPainter &painter, const Assets::Picture &shown, bool resampled, const QRect &exposed)
 {
     constexpr int stripRows = 32;
     const int margin = resampled ? 2 : 0;
     const QImage &image = shown.image;
     const qreal ratio = shown.ratio;
     const qreal width = image.width() / ratio;
-    QImage strip(image.width(), std::min(image.height(), stripRows + 2 * margin), QImage::Format_RGB32);
+    // A logical pixel more on either side covers the device rows that an
+    // exposed edge at a fractional ratio cuts through.
+    const QRectF needed = QRectF(exposed).adjusted(-1, -1, 1, 1);
+    QImage strip;
     for (int top = 0; top < image.height(); top += stripRows) {
         const int rows = std::min(stripRows, image.height() - top);
+        if (!needed.intersects(QRectF(0, top / ratio, width, rows / ratio)))
+            continue;
+        if (strip.isNull())
+            strip = QImage(image.width(), std::min(image.height(), stripRows + 2 * margin), QImage::Format_RGB32);
         const int from = std::max(0, top - margin);
         const int to = std::min(image.height(), top + rows + margin);
         copyRows(image, from, to - from, strip);
@@ -139,7 +153,7 @@ Assets::Picture FormImage::picture() const
                                : Assets::picture(QStringLiteral(":/assets/") + m_picture, devicePixelRatioF());
 }
 
-void FormImage::paintEvent(QPaintEvent *)
+void FormImage::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     // At 125 % or 150 % every picture is resampled; nearest-pixel sampling
@@ -162,14 +176,14 @@ void FormImage::paintEvent(QPaintEvent *)
     } else if (m_stretched && rowsAlike(image)) {
         // The panel's side strokes are a few rows, turned into 32-bit pixels
         // whole for Qt's fast scaling.
-        drawStretchedInBands(painter, rect(),
-                             image.format() == QImage::Format_Indexed8 ? asRgb32(image) : image);
+        drawStretchedInBands(painter, rect(), image.format() == QImage::Format_Indexed8 ? asRgb32(image) : image,
+                             event->rect());
     } else if (m_stretched) {
         painter.drawImage(rect(), image);
     } else {
         painter.fillRect(rect(), windowGrey);
         if (image.format() == QImage::Format_Indexed8)
-            drawInStrips(painter, shown, ratio != std::floor(ratio));
+            drawInStrips(painter, shown, ratio != std::floor(ratio), event->rect());
         else
             painter.drawImage(QRectF(QPointF(0, 0), shown.size()), image);
     }
