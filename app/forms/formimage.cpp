@@ -44,15 +44,16 @@ bool rowsAlike(const QImage &image)
     return true;
 }
 
-// Qt's raster engine hands a scaled picture covering more than about 96
-// device rows to its thread pool, starting a thread per core on the first
-// paint. A picture whose rows are all alike comes out the same drawn in
-// bands of fewer rows, each with the whole picture as its source, and no
-// band reaches the pool.
-// Bands outside the exposed rectangle are left out.
+// Qt's raster engine hands a drawing of 96 spans or more to its thread
+// pool, starting threads on the first paint; a span is a run of one device
+// row inside the clip, and a clip with a picture cut out of it has two or
+// three spans a row. A picture whose rows are all alike comes out the same
+// drawn in bands of 32 device rows, each with the whole picture as its
+// source, and no band reaches the pool. Bands outside the exposed rectangle
+// are left out.
 void drawStretchedInBands(QPainter &painter, const QRect &target, const QImage &image, const QRect &exposed)
 {
-    constexpr int bandRows = 32;
+    const int bandRows = std::max(1, int(32 / painter.device()->devicePixelRatioF()));
     const QRect needed = exposed.adjusted(0, -1, 0, 1);
     for (int top = target.top(); top <= target.bottom(); top += bandRows) {
         const QRect band(target.left(), top, target.width(), std::min(bandRows, target.bottom() + 1 - top));
