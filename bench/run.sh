@@ -55,6 +55,9 @@ jobs=$(nproc)
 ((jobs <= 2)) || jobs=2
 cmake --build "$build_dir" -j"$jobs" --target bench_startup_sorvane bench_startup_minimal bench_idle bench_tick \
     bench_checker
+# What the build left to be written out would otherwise be written while the
+# first start-ups are being timed.
+sync
 
 startup_sorvane=$(realpath "$build_dir/bench/bench_startup_sorvane")
 startup_minimal=$(realpath "$build_dir/bench/bench_startup_minimal")
