@@ -51,15 +51,45 @@ bool rowsAlike(const QImage &image)
 // drawn in bands of 32 device rows, each with the whole picture as its
 // source, and no band reaches the pool. Bands outside the exposed rectangle
 // are left out.
-void drawStretchedInBands(QPainter &painter, const QRect &target, const QImage &image, const QRect &exposed)
+template<typename DrawBand>
+void drawInBands(QPainter &painter, const QRect &target, const QRect &exposed, DrawBand drawBand)
 {
     const int bandRows = std::max(1, int(32 / painter.device()->devicePixelRatioF()));
     const QRect needed = exposed.adjusted(0, -1, 0, 1);
     for (int top = target.top(); top <= target.bottom(); top += bandRows) {
         const QRect band(target.left(), top, target.width(), std::min(bandRows, target.bottom() + 1 - top));
         if (band.intersects(needed))
-            painter.drawImage(band, image);
+            drawBand(band);
     }
+}
+
+struct Bar {
+    qreal left;
+    qreal width;
+    QColor colour;
+};
+
+// The upright bars of one colour each that a picture whose rows are all
+// alike becomes when its pixels are the screen's own (1x at 100 %, 2x at
+// 200 %) and it is stretched in height only, in logical pixels from its left
+// edge. None when that is not so, or a pixel is not opaque.
+QList<Bar> barsOf(const Assets::Picture &shown, int targetWidth, qreal deviceRatio)
+{
+    const QImage &image = shown.image;
+    if (deviceRatio != shown.ratio || image.width() != std::lround(targetWidth * deviceRatio))
+        return {};
+    QList<Bar> bars;
+    for (int x = 0; x < image.width();) {
+        const QRgb colour = image.pixel(x, 0);
+        if (qAlpha(colour) != 255)
+            return {};
+        int end = x + 1;
+        while (end < image.width() && image.pixel(end, 0) == colour)
+            ++end;
+        bars.append({x / shown.ratio, (end - x) / shown.ratio, QColor::fromRgb(colour)});
+        x = end;
+    }
+    return bars;
 }
 
 // The pictures are 8-bit with a colour table, at 1x and 2x. Qt's raster
@@ -175,10 +205,18 @@ void FormImage::paintEvent(QPaintEvent *event)
         // A swatch stretched over a whole page is a plain fill, and far cheaper drawn as one.
         painter.fillRect(rect(), fill);
     } else if (m_stretched && rowsAlike(image)) {
-        // The panel's side strokes are a few rows, turned into 32-bit pixels
-        // whole for Qt's fast scaling.
-        drawStretchedInBands(painter, rect(), image.format() == QImage::Format_Indexed8 ? asRgb32(image) : image,
-                             event->rect());
+        // The panel's sides: at a whole ratio plain fills, about an eighth
+        // of what scaling the picture up costs; otherwise its few rows
+        // turned into 32-bit pixels whole for Qt's fast scaling.
+        if (const QList<Bar> bars = barsOf(shown, width(), ratio); !bars.isEmpty()) {
+            drawInBands(painter, rect(), event->rect(), [&](const QRect &band) {
+                for (const Bar &bar : bars)
+                    painter.fillRect(QRectF(band.left() + bar.left, band.top(), bar.width, band.height()), bar.colour);
+            });
+        } else {
+            const QImage whole = image.format() == QImage::Format_Indexed8 ? asRgb32(image) : image;
+            drawInBands(painter, rect(), event->rect(), [&](const QRect &band) { painter.drawImage(band, whole); });
+        }
     } else if (m_stretched) {
         painter.drawImage(rect(), image);
     } else {
