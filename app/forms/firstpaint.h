@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +45,19 @@ inline void whenFirstPainted(QWidget *window, QObject *context, std::function<vo
         std::function<void()> m_then;
     };
     new Watch(window, context, std::move(then));
+}
+
+// Calls `then` once the window's first frame has been painted and flushed,
+// one more turn of the event loop later, behind whatever else was waiting
+// for that frame: for work that nothing in the first frame needs. The call
+// is dropped once `context` has been destroyed.
+inline void afterFirstFrame(QWidget *window, QObject *context, std::function<void()> then)
+{
+    whenFirstPainted(window, context, [context, then = std::move(then)]() mutable {
+        QTimer::singleShot(0, context, [context, then = std::move(then)]() mutable {
+            QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
+        });
+    });
 }
 
 } // namespace Forms

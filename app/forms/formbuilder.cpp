@@ -2,6 +2,7 @@
 
 #include "controltable.h"
 #include "cursorfile.h"
+#include "firstpaint.h"
 #include "formbutton.h"
 #include "formimage.h"
 #include "formlabel.h"
@@ -77,6 +78,17 @@ void applyFont(QWidget *widget, const Layout::Font &font)
     widget->setFont(f);
 }
 
+// The hand is read and scaled just after the window's first frame, at the
+// scale of the screen the window opened on: nobody can point at a picture
+// before it is drawn, and the first frame comes that much sooner.
+void setHandCursorAfterFirstFrame(FormImage *image)
+{
+    afterFirstFrame(image->window(), image, [image] {
+        image->setCursor(cursorFromFile(QStringLiteral(":/assets/hand.cur"),
+                                        cursorScale(image->devicePixelRatioF(), qgetenv("XCURSOR_SIZE"))));
+    });
+}
+
 bool isWindowed(Layout::Kind kind)
 {
     using Layout::Kind;
@@ -128,8 +140,7 @@ QWidget *createWidget(const Layout::Control &control, QWidget *parent)
         auto *image = new FormImage(QString::fromUtf8(further.picture),
                                     further.scaling == Layout::Scaling::Stretched, parent);
         if (further.handCursor)
-            image->setCursor(cursorFromFile(QStringLiteral(":/assets/hand.cur"),
-                                            cursorScale(parent->devicePixelRatioF(), qgetenv("XCURSOR_SIZE"))));
+            setHandCursorAfterFirstFrame(image);
         return image;
     }
     case Kind::Timer:

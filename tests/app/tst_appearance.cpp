@@ -133,7 +133,8 @@ void AppearanceTest::showsTheLogoUncutAtTheWindowsEdges()
 void AppearanceTest::pointsWithTheFingertipOverTheLogo()
 {
     QWidget *logo = window->findChild<QWidget *>(QStringLiteral("imgLogo"));
-    QCOMPARE(logo->cursor().shape(), Qt::BitmapCursor);
+    // The hand is set just after the first frame.
+    QTRY_COMPARE(logo->cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(logo->cursor().hotSpot(), QPoint(12, 1));
     QCOMPARE(logo->cursor().pixmap().size(), QSize(32, 32));
     for (const char *name : {"cmdSupport", "Image4", "Image2", "fra1"})

@@ -54,7 +54,9 @@ void FractionalScaleTest::blendsTheOutlinesEdgesIntoTheGrey()
 
 void FractionalScaleTest::drawsTheHandAtTheScreensScale()
 {
-    const QCursor cursor = window->findChild<QWidget *>(QStringLiteral("imgLogo"))->cursor();
+    const QWidget *logo = window->findChild<QWidget *>(QStringLiteral("imgLogo"));
+    QTRY_COMPARE(logo->cursor().shape(), Qt::BitmapCursor);
+    const QCursor cursor = logo->cursor();
     QCOMPARE(cursor.pixmap().size(), QSize(48, 48));
     QCOMPARE(cursor.hotSpot(), QPoint(18, 2));
 }
