@@ -59,11 +59,11 @@ cmake --build "$build_dir" -j"$jobs" --target bench_startup_sorvane bench_startu
 # first start-ups are being timed.
 sync
 
-startup_sorvane=$(realpath "$build_dir/bench/bench_startup_sorvane")
-startup_minimal=$(realpath "$build_dir/bench/bench_startup_minimal")
-idle=$(realpath "$build_dir/bench/bench_idle")
-tick=$(realpath "$build_dir/bench/bench_tick")
-checker=$(realpath "$build_dir/bench/bench_checker")
+startup_sorvane=$(realpath "$build_dir/bin/bench_startup_sorvane")
+startup_minimal=$(realpath "$build_dir/bin/bench_startup_minimal")
+idle=$(realpath "$build_dir/bin/bench_idle")
+tick=$(realpath "$build_dir/bin/bench_tick")
+checker=$(realpath "$build_dir/bin/bench_checker")
 vnu_cache=$(realpath "$build_dir")/vnu-cache
 
 work=$(mktemp -d)

@@ -11,10 +11,10 @@ namespace Checkers::NetworkModule {
 
 namespace {
 
-QStringList &overridden()
+QString &overridden()
 {
-    static QStringList files;
-    return files;
+    static QString file;
+    return file;
 }
 
 EngineFactory &loadedFactory()
@@ -25,23 +25,24 @@ EngineFactory &loadedFactory()
 
 } // namespace
 
-QStringList candidates()
+QString file()
 {
     if (!overridden().isEmpty())
         return overridden();
-    QStringList files;
-    if (QCoreApplication::instance()) {
-        const QDir installed(QCoreApplication::applicationDirPath() + u'/'
-                             + QString::fromUtf8(SORVANE_NETWORK_MODULE_RELATIVE_DIR));
-        files.append(QDir::cleanPath(installed.filePath(QString::fromUtf8(SORVANE_NETWORK_MODULE_NAME))));
-    }
-    files.append(QString::fromUtf8(SORVANE_NETWORK_MODULE_BUILD_PATH));
-    return files;
+    if (!QCoreApplication::instance())
+        return {};
+    // The folder of the executable's real path, also when it was started
+    // through a symbolic link elsewhere.
+    const QString folder = QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
+    if (folder.isEmpty())
+        return {};
+    return QDir::cleanPath(folder + u'/' + QString::fromUtf8(SORVANE_NETWORK_MODULE_RELATIVE_DIR) + u'/'
+                           + QString::fromUtf8(SORVANE_NETWORK_MODULE_NAME));
 }
 
-void setCandidates(const QStringList &files)
+void setFile(const QString &file)
 {
-    overridden() = files;
+    overridden() = file;
 }
 
 std::unique_ptr<Engine> makeEngine(EngineSink *sink, const QByteArray &userAgent, QString *why)
@@ -49,24 +50,21 @@ std::unique_ptr<Engine> makeEngine(EngineSink *sink, const QByteArray &userAgent
     EngineFactory &factory = loadedFactory();
     QStringList problems;
     if (!factory) {
-        for (const QString &file : candidates()) {
-            if (!QFileInfo::exists(file)) {
-                problems.append(u"%1 does not exist"_s.arg(file));
-                continue;
-            }
-            QLibrary library(file);
+        const QString module = file();
+        if (module.isEmpty()) {
+            problems.append(u"the program's own folder is not known"_s);
+        } else if (!QFileInfo::exists(module)) {
+            problems.append(u"%1 does not exist"_s.arg(module));
+        } else {
+            QLibrary library(module);
             if (!library.load()) {
                 problems.append(library.errorString());
-                continue;
-            }
-            const auto found = reinterpret_cast<EngineFactory>(library.resolve(engineFactoryName));
-            if (!found) {
-                problems.append(u"%1 has no %2"_s.arg(file, QLatin1StringView(engineFactoryName)));
+            } else if (const auto found = reinterpret_cast<EngineFactory>(library.resolve(engineFactoryName))) {
+                factory = found;
+            } else {
+                problems.append(u"%1 has no %2"_s.arg(module, QLatin1StringView(engineFactoryName)));
                 library.unload();
-                continue;
             }
-            factory = found;
-            break;
         }
     }
     if (factory) {

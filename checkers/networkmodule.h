@@ -3,20 +3,21 @@
 #include "networkengine.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
-// Finding and loading the module that holds the network part.
+// Finding and loading the module that holds the network part. It is looked
+// for in one place only, the installed one: found from the folder of the
+// executable's real path, the same way in the build tree as when installed.
 namespace Checkers::NetworkModule {
 
-// The files tried, in order: the installed module, found from the
-// executable's folder, then the one in the build tree.
-QStringList candidates();
+// The module's file, or an empty text when no application object tells
+// where the executable is.
+QString file();
 
-// Replaces candidates() for the rest of the process, for tests; an empty
-// list restores the usual ones. Has no effect once a module is loaded.
-void setCandidates(const QStringList &files);
+// Replaces file() for the rest of the process, for tests; an empty text
+// restores the usual one. Has no effect once a module is loaded.
+void setFile(const QString &file);
 
 // An engine reporting to sink, or null with why set when no module could be
 // loaded. A module once loaded stays loaded for the life of the process.

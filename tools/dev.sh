@@ -49,7 +49,7 @@ run)
              "and connect a VNC viewer to localhost:5900 on your side." >&2
         exit 1
     fi
-    exec "$build_dir/app/sorvane"
+    exec "$build_dir/bin/sorvane"
     ;;
 test)
     install_missing "${packages[@]}" "${test_packages[@]}"

@@ -2,6 +2,7 @@
 #include "networkmodule.h"
 #include "standinserver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -17,8 +18,10 @@ using Checkers::Failure;
 using Checkers::Service;
 
 // How the client finds and loads its network module, and what it does when
-// there is none to load. The slots run in order: the module is loaded only in
-// the last one, and stays loaded.
+// there is none to load. The build tree is laid out as an install is, so the
+// module is found from this test's own folder as from the installed
+// program's. The slots run in order: the module is loaded only in the last
+// one, and stays loaded.
 class TestCheckersNetworkModule : public QObject
 {
     Q_OBJECT
@@ -26,10 +29,10 @@ class TestCheckersNetworkModule : public QObject
 private slots:
     void initTestCase();
     void cleanup();
-    void looksBesideTheExecutableThenInTheBuildTree();
+    void looksOnlyInTheInstalledPlaceFromTheExecutable();
     void missingModuleFailsLaterAsUnreachable();
     void fileThatIsNoModuleFailsLikewise();
-    void firstCandidateThatLoadsIsUsed();
+    void moduleFromTheExecutablesFolderIsUsed();
 
 private:
     QTemporaryDir m_dir;
@@ -44,7 +47,7 @@ struct Finished {
     Checkers::Result result;
 };
 
-// Checks once with the current candidates and waits for the one delivery,
+// Checks once with the current module file and waits for the one delivery,
 // which must come from the event loop, not from inside check().
 void checkOnce(Checkers::Client &client, quint64 *id, QList<Finished> *deliveries)
 {
@@ -68,23 +71,23 @@ void TestCheckersNetworkModule::initTestCase()
 
 void TestCheckersNetworkModule::cleanup()
 {
-    Checkers::NetworkModule::setCandidates({});
+    Checkers::NetworkModule::setFile({});
 }
 
-void TestCheckersNetworkModule::looksBesideTheExecutableThenInTheBuildTree()
+void TestCheckersNetworkModule::looksOnlyInTheInstalledPlaceFromTheExecutable()
 {
-    const QStringList files = Checkers::NetworkModule::candidates();
-    QCOMPARE(files.size(), 2);
-    QVERIFY2(files.first().startsWith(QFileInfo(QCoreApplication::applicationDirPath()).dir().absolutePath() + u'/'),
-             qPrintable(files.first()));
-    QVERIFY2(files.first().endsWith(u"/sorvane/"_s + QFileInfo(files.last()).fileName()), qPrintable(files.first()));
-    QVERIFY2(QFileInfo::exists(files.last()), qPrintable(files.last()));
+    const QString file = Checkers::NetworkModule::file();
+    const QString expected = QDir::cleanPath(QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath()
+                                             + u'/' + QStringLiteral(SORVANE_NETWORK_MODULE_FROM_BINDIR));
+    QCOMPARE(file, expected);
+    QVERIFY2(!QDir::isRelativePath(file), qPrintable(file));
+    QCOMPARE(QFileInfo(file).canonicalFilePath(), QFileInfo(QStringLiteral(SORVANE_BUILT_MODULE)).canonicalFilePath());
 }
 
 void TestCheckersNetworkModule::missingModuleFailsLaterAsUnreachable()
 {
     const QString missing = m_dir.filePath(u"no-such-module.so"_s);
-    Checkers::NetworkModule::setCandidates({missing});
+    Checkers::NetworkModule::setFile(missing);
     Checkers::Client client;
     client.setBase(Service::Markup, QUrl(u"http://127.0.0.1:9/nu/"_s));
     quint64 id = 0;
@@ -116,7 +119,7 @@ void TestCheckersNetworkModule::fileThatIsNoModuleFailsLikewise()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a shared object\n");
     file.close();
-    Checkers::NetworkModule::setCandidates({junk});
+    Checkers::NetworkModule::setFile(junk);
     Checkers::Client client;
     client.setBase(Service::Markup, QUrl(u"http://127.0.0.1:9/nu/"_s));
     quint64 id = 0;
@@ -129,15 +132,13 @@ void TestCheckersNetworkModule::fileThatIsNoModuleFailsLikewise()
     QVERIFY(!client.hasNetworkAccess());
 }
 
-void TestCheckersNetworkModule::firstCandidateThatLoadsIsUsed()
+void TestCheckersNetworkModule::moduleFromTheExecutablesFolderIsUsed()
 {
     StandInServer server([](const StandInServer::Request &) {
         return StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {4, 2}),
                                     StandInServer::Mode::Complete};
     });
     QVERIFY(server.isListening());
-    const QString built = Checkers::NetworkModule::candidates().last();
-    Checkers::NetworkModule::setCandidates({m_dir.filePath(u"no-such-module.so"_s), built});
     Checkers::Client client;
     client.setBase(Service::Markup, QUrl::fromEncoded(server.origin() + "/nu/"));
     quint64 id = 0;
