@@ -222,13 +222,21 @@ void NetworkEngine::fail(Service service, Failure failure, const QString &reason
 
 } // namespace
 
+// The module's plugin object. Qt's plugin loader reads its metadata, the
+// interface's identifier among it, from the file before the file is loaded.
+class NetworkEngineProvider final : public QObject, public EngineProvider
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID SORVANE_ENGINE_PROVIDER_IID)
+    Q_INTERFACES(Checkers::EngineProvider)
+
+public:
+    Engine *makeEngine(EngineSink *sink, const QByteArray &userAgent) override
+    {
+        return sink ? new NetworkEngine(sink, userAgent) : nullptr;
+    }
+};
+
 } // namespace Checkers
 
-extern "C" Q_DECL_EXPORT Checkers::Engine *sorvane_checkers_make_engine(int interfaceVersion,
-                                                                        Checkers::EngineSink *sink,
-                                                                        const QByteArray &userAgent)
-{
-    if (interfaceVersion != Checkers::engineInterfaceVersion || !sink)
-        return nullptr;
-    return new Checkers::NetworkEngine(sink, userAgent);
-}
+#include "networkengine.moc"

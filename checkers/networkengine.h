@@ -3,16 +3,17 @@
 #include "answers.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
 
 // The seam between Checkers::Client, which needs Qt Core only, and the part
-// that speaks HTTP with Qt Network, built as a module of its own and loaded
-// at the first request. Only what is declared inline here crosses it: the
-// module calls nothing of the program, so it can be loaded into any program
-// that holds a Client.
+// that speaks HTTP with Qt Network, built as a Qt plugin of its own and
+// loaded at the first request. Only what is declared inline here crosses it:
+// the module calls nothing of the program, so it can be loaded into any
+// program that holds a Client.
 namespace Checkers {
 
 // Told how each started request ended, always from the event loop and never
@@ -43,13 +44,25 @@ public:
     virtual void stop(Service service) = 0;
 };
 
-// Raised whenever Engine or EngineSink change, so that a module built for
-// other ones refuses to make an engine rather than call through a wrong table.
-inline constexpr int engineInterfaceVersion = 1;
+// What the module's plugin object offers: an engine reporting to sink, made
+// on the calling thread. The interface's identifier carries a version, raised
+// whenever Engine, EngineSink or this class change, so that a module built
+// for other ones is refused before it is loaded rather than called through a
+// wrong table.
+class EngineProvider
+{
+public:
+    virtual Engine *makeEngine(EngineSink *sink, const QByteArray &userAgent) = 0;
 
-// The module exports, unmangled, a function of this type under this name.
-// It returns null when the interface version is not its own.
-using EngineFactory = Engine *(*)(int interfaceVersion, EngineSink *sink, const QByteArray &userAgent);
-inline constexpr char engineFactoryName[] = "sorvane_checkers_make_engine";
+protected:
+    ~EngineProvider() = default;
+};
+
+// The identifier without its version, to tell a module of another version of
+// the program from a plugin of another kind.
+inline constexpr char engineProviderFamily[] = "com.quembly.Sorvane.EngineProvider/";
 
 } // namespace Checkers
+
+#define SORVANE_ENGINE_PROVIDER_IID "com.quembly.Sorvane.EngineProvider/2"
+Q_DECLARE_INTERFACE(Checkers::EngineProvider, SORVANE_ENGINE_PROVIDER_IID)

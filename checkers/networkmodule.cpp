@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QPluginLoader>
 
 using namespace Qt::StringLiterals;
 
@@ -17,10 +19,59 @@ QString &overridden()
     return file;
 }
 
-EngineFactory &loadedFactory()
+EngineProvider *&loadedProvider()
 {
-    static EngineFactory factory = nullptr;
-    return factory;
+    static EngineProvider *provider = nullptr;
+    return provider;
+}
+
+// The provider in module, or null with why set. Nothing of the file is
+// mapped or run before its metadata has been read and found to be ours: a
+// file that is missing, empty, cut short, damaged, or a library or plugin of
+// another kind is refused with the reason, never loaded.
+EngineProvider *load(const QString &module, QString *why)
+{
+    const QFileInfo info(module);
+    if (!info.exists()) {
+        *why = u"%1 does not exist"_s.arg(module);
+        return nullptr;
+    }
+    if (!info.isFile()) {
+        *why = u"%1 is not a file"_s.arg(module);
+        return nullptr;
+    }
+    if (info.size() == 0) {
+        *why = u"%1 is empty"_s.arg(module);
+        return nullptr;
+    }
+    QPluginLoader loader(module);
+    // The loader tries other prefixes and suffixes only for a name that is
+    // not a file; this one is, so it must be the file loaded.
+    if (QFileInfo(loader.fileName()).canonicalFilePath() != info.canonicalFilePath()) {
+        *why = u"%1 could not be opened"_s.arg(module);
+        return nullptr;
+    }
+    const QJsonObject metaData = loader.metaData();
+    if (metaData.isEmpty()) {
+        *why = u"%1 is not Sorvane's network module (%2)"_s.arg(module, loader.errorString());
+        return nullptr;
+    }
+    const QString iid = metaData.value("IID"_L1).toString();
+    if (iid != QLatin1StringView(SORVANE_ENGINE_PROVIDER_IID)) {
+        *why = iid.startsWith(QLatin1StringView(engineProviderFamily))
+            ? u"%1 was built for another version of Sorvane"_s.arg(module)
+            : u"%1 is a Qt plugin of another kind, not Sorvane's network module"_s.arg(module);
+        return nullptr;
+    }
+    QObject *root = loader.instance();
+    if (!root) {
+        *why = u"%1 could not be loaded (%2)"_s.arg(module, loader.errorString());
+        return nullptr;
+    }
+    auto *provider = qobject_cast<EngineProvider *>(root);
+    if (!provider)
+        *why = u"%1 does not offer what its metadata says"_s.arg(module);
+    return provider;
 }
 
 } // namespace
@@ -47,33 +98,22 @@ void setFile(const QString &file)
 
 std::unique_ptr<Engine> makeEngine(EngineSink *sink, const QByteArray &userAgent, QString *why)
 {
-    EngineFactory &factory = loadedFactory();
-    QStringList problems;
-    if (!factory) {
+    EngineProvider *&provider = loadedProvider();
+    QString problem;
+    if (!provider) {
         const QString module = file();
-        if (module.isEmpty()) {
-            problems.append(u"the program's own folder is not known"_s);
-        } else if (!QFileInfo::exists(module)) {
-            problems.append(u"%1 does not exist"_s.arg(module));
-        } else {
-            QLibrary library(module);
-            if (!library.load()) {
-                problems.append(library.errorString());
-            } else if (const auto found = reinterpret_cast<EngineFactory>(library.resolve(engineFactoryName))) {
-                factory = found;
-            } else {
-                problems.append(u"%1 has no %2"_s.arg(module, QLatin1StringView(engineFactoryName)));
-                library.unload();
-            }
-        }
+        if (module.isEmpty())
+            problem = u"the program's own folder is not known"_s;
+        else
+            provider = load(module, &problem);
     }
-    if (factory) {
-        if (Engine *engine = factory(engineInterfaceVersion, sink, userAgent))
+    if (provider) {
+        if (Engine *engine = provider->makeEngine(sink, userAgent))
             return std::unique_ptr<Engine>(engine);
-        problems.append(u"the module was built for another version of the program"_s);
+        problem = u"the module made no engine"_s;
     }
     if (why)
-        *why = problems.join(u"; "_s);
+        *why = problem;
     return nullptr;
 }
 

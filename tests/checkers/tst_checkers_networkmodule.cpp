@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QList>
 #include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QString>
 #include <QTemporaryDir>
@@ -17,11 +19,33 @@ using namespace Qt::StringLiterals;
 using Checkers::Failure;
 using Checkers::Service;
 
+namespace {
+
+// What lies where the network module is looked for.
+enum class Module {
+    Intact,         // a copy of the module built with this test
+    Missing,        // nothing
+    Empty,          // a file of no bytes
+    Truncated,      // the module's first 3,000 bytes
+    NotElf,         // a text file
+    ForeignLibrary, // a shared object that is no Qt plugin
+    ForeignPlugin,  // a Qt plugin of another interface
+    OtherVersion,   // a Qt plugin of another version of the module's interface
+    Folder,         // a folder of that name
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Module)
+
 // How the client finds and loads its network module, and what it does when
-// there is none to load. The build tree is laid out as an install is, so the
-// module is found from this test's own folder as from the installed
-// program's. The slots run in order: the module is loaded only in the last
-// one, and stays loaded.
+// there is none to load or what lies there is not the module: in this
+// process, and in the real program's `--check` started from a tree laid out
+// as an install. The build tree is laid out the same way, so the module is
+// found from this test's own folder as from the installed program's. The
+// foreign libraries and plugins end any process that loads them. The slots
+// run in order: the module is loaded into this process only in the last one,
+// and stays loaded.
 class TestCheckersNetworkModule : public QObject
 {
     Q_OBJECT
@@ -30,11 +54,24 @@ private slots:
     void initTestCase();
     void cleanup();
     void looksOnlyInTheInstalledPlaceFromTheExecutable();
-    void missingModuleFailsLaterAsUnreachable();
-    void fileThatIsNoModuleFailsLikewise();
+    void unusableModuleFailsLaterAsUnreachableNamingIt_data();
+    void unusableModuleFailsLaterAsUnreachableNamingIt();
+    void failureReplacedBeforeItIsDeliveredIsNeverDelivered();
+    void programWithAnUnusableModuleEndsWithTheReason_data();
+    void programWithAnUnusableModuleEndsWithTheReason();
+    void programFindsItsModuleFromItsRealPath_data();
+    void programFindsItsModuleFromItsRealPath();
     void moduleFromTheExecutablesFolderIsUsed();
 
 private:
+    struct Run {
+        QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run runCheck(const QString &program, StandInServer &server);
+
     QTemporaryDir m_dir;
 };
 
@@ -46,6 +83,65 @@ struct Finished {
     quint64 id = 0;
     Checkers::Result result;
 };
+
+void unusableModules()
+{
+    QTest::addColumn<Module>("module");
+    QTest::addColumn<QString>("reasonNames");
+
+    QTest::newRow("missing") << Module::Missing << u"does not exist"_s;
+    QTest::newRow("empty") << Module::Empty << u"is empty"_s;
+    QTest::newRow("cut short at 3,000 bytes") << Module::Truncated << u"is not Sorvane's network module"_s;
+    QTest::newRow("not a shared object") << Module::NotElf << u"is not Sorvane's network module"_s;
+    QTest::newRow("a shared object that is no plugin") << Module::ForeignLibrary
+                                                       << u"is not Sorvane's network module"_s;
+    QTest::newRow("a Qt plugin of another kind") << Module::ForeignPlugin << u"a Qt plugin of another kind"_s;
+    QTest::newRow("the module of another version") << Module::OtherVersion << u"another version of Sorvane"_s;
+    QTest::newRow("a folder") << Module::Folder << u"is not a file"_s;
+}
+
+// Puts what module names at path, in place of whatever was there.
+bool place(Module module, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QFileInfo(path).isDir())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+
+    const auto copyOf = [&path](const char *source) {
+        return QFile::copy(QString::fromUtf8(source), path);
+    };
+    switch (module) {
+    case Module::Missing:
+        return true;
+    case Module::Folder:
+        return QDir().mkdir(path);
+    case Module::Intact:
+        return copyOf(SORVANE_BUILT_MODULE);
+    case Module::ForeignLibrary:
+        return copyOf(FOREIGN_LIBRARY);
+    case Module::ForeignPlugin:
+        return copyOf(FOREIGN_PLUGIN);
+    case Module::OtherVersion:
+        return copyOf(OTHER_VERSION_PLUGIN);
+    case Module::Empty:
+    case Module::Truncated:
+    case Module::NotElf:
+        break;
+    }
+    QByteArray content;
+    if (module == Module::Truncated) {
+        QFile built(QStringLiteral(SORVANE_BUILT_MODULE));
+        if (!built.open(QIODevice::ReadOnly))
+            return false;
+        content = built.read(3000);
+    } else if (module == Module::NotElf) {
+        content = "not a shared object\n";
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
 
 // Checks once with the current module file and waits for the one delivery,
 // which must come from the event loop, not from inside check().
@@ -60,6 +156,18 @@ void checkOnce(Checkers::Client &client, quint64 *id, QList<Finished> *deliverie
     QVERIFY(deliveries->isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!deliveries->isEmpty(), 60'000);
     QCoreApplication::processEvents();
+}
+
+// Where an installed program in the tree at root finds its module.
+QString moduleIn(const QString &root)
+{
+    return QDir::cleanPath(root + u"/bin/"_s + QStringLiteral(SORVANE_NETWORK_MODULE_FROM_BINDIR));
+}
+
+StandInServer::Reply countsFor(const StandInServer::Request &request)
+{
+    const Service service = request.target.startsWith("/nu/") ? Service::Markup : Service::Style;
+    return {200, Checkers::sampleAnswer(service, {1, 2}), StandInServer::Mode::Complete};
 }
 
 } // namespace
@@ -84,10 +192,19 @@ void TestCheckersNetworkModule::looksOnlyInTheInstalledPlaceFromTheExecutable()
     QCOMPARE(QFileInfo(file).canonicalFilePath(), QFileInfo(QStringLiteral(SORVANE_BUILT_MODULE)).canonicalFilePath());
 }
 
-void TestCheckersNetworkModule::missingModuleFailsLaterAsUnreachable()
+void TestCheckersNetworkModule::unusableModuleFailsLaterAsUnreachableNamingIt_data()
 {
-    const QString missing = m_dir.filePath(u"no-such-module.so"_s);
-    Checkers::NetworkModule::setFile(missing);
+    unusableModules();
+}
+
+void TestCheckersNetworkModule::unusableModuleFailsLaterAsUnreachableNamingIt()
+{
+    QFETCH(Module, module);
+    QFETCH(QString, reasonNames);
+
+    const QString file = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u"/module.so"_s);
+    QVERIFY(place(module, file));
+    Checkers::NetworkModule::setFile(file);
     Checkers::Client client;
     client.setBase(Service::Markup, QUrl(u"http://127.0.0.1:9/nu/"_s));
     quint64 id = 0;
@@ -95,14 +212,21 @@ void TestCheckersNetworkModule::missingModuleFailsLaterAsUnreachable()
     checkOnce(client, &id, &deliveries);
     QCOMPARE(deliveries.size(), 1);
     QCOMPARE(deliveries.first().id, id);
-    QCOMPARE(deliveries.first().result.failure, Failure::Unreachable);
-    QVERIFY2(deliveries.first().result.reason.contains(u"network part of Sorvane could not be loaded"_s),
-             qPrintable(deliveries.first().result.reason));
-    QVERIFY2(deliveries.first().result.reason.contains(missing), qPrintable(deliveries.first().result.reason));
+    const Checkers::Result &result = deliveries.first().result;
+    QCOMPARE(result.failure, Failure::Unreachable);
+    QVERIFY2(result.reason.contains(u"network part of Sorvane could not be loaded"_s), qPrintable(result.reason));
+    QVERIFY2(result.reason.contains(file), qPrintable(result.reason));
+    QVERIFY2(result.reason.contains(reasonNames), qPrintable(result.reason));
+    QCOMPARE(Checkers::noteFor(result), Checkers::unreachableNote());
     QVERIFY(!client.hasNetworkAccess());
     QVERIFY(!client.isPending(Service::Markup));
+}
 
-    // A request replaced before its failure is delivered is never delivered.
+void TestCheckersNetworkModule::failureReplacedBeforeItIsDeliveredIsNeverDelivered()
+{
+    Checkers::NetworkModule::setFile(m_dir.filePath(u"no-such-module.so"_s));
+    Checkers::Client client;
+    client.setBase(Service::Markup, QUrl(u"http://127.0.0.1:9/nu/"_s));
     QSignalSpy spy(&client, &Checkers::Client::finished);
     client.check(Service::Markup, typedAddress);
     const quint64 second = client.check(Service::Markup, typedAddress);
@@ -112,24 +236,91 @@ void TestCheckersNetworkModule::missingModuleFailsLaterAsUnreachable()
     QCOMPARE(spy.first().at(1).toULongLong(), second);
 }
 
-void TestCheckersNetworkModule::fileThatIsNoModuleFailsLikewise()
+TestCheckersNetworkModule::Run TestCheckersNetworkModule::runCheck(const QString &program, StandInServer &server)
 {
-    const QString junk = m_dir.filePath(u"junk.so"_s);
-    QFile file(junk);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a shared object\n");
-    file.close();
-    Checkers::NetworkModule::setFile(junk);
-    Checkers::Client client;
-    client.setBase(Service::Markup, QUrl(u"http://127.0.0.1:9/nu/"_s));
-    quint64 id = 0;
-    QList<Finished> deliveries;
-    checkOnce(client, &id, &deliveries);
-    QCOMPARE(deliveries.size(), 1);
-    QCOMPARE(deliveries.first().result.failure, Failure::Unreachable);
-    QVERIFY2(deliveries.first().result.reason.contains(u"could not be loaded"_s),
-             qPrintable(deliveries.first().result.reason));
-    QVERIFY(!client.hasNetworkAccess());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    // Should an option ever be lost, the checkers are still on loopback.
+    environment.insert(u"SORVANE_HTML_CHECKER"_s, QString::fromLatin1(server.origin() + "/nu/"));
+    environment.insert(u"SORVANE_CSS_CHECKER"_s, QString::fromLatin1(server.origin() + "/css-validator/validator"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, {u"--check"_s, typedAddress, u"--html-checker"_s, QString::fromLatin1(server.origin() + "/nu/"),
+                            u"--css-checker"_s, QString::fromLatin1(server.origin() + "/css-validator/validator")});
+    // The stand-in answers from this test's event loop, so the wait must keep it running.
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus(), process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+void TestCheckersNetworkModule::programWithAnUnusableModuleEndsWithTheReason_data()
+{
+    unusableModules();
+}
+
+void TestCheckersNetworkModule::programWithAnUnusableModuleEndsWithTheReason()
+{
+    QFETCH(Module, module);
+    QFETCH(QString, reasonNames);
+
+    const QString root = m_dir.filePath(u"installed"_s);
+    const QString program = root + u"/bin/sorvane"_s;
+    if (!QFileInfo::exists(program)) {
+        QVERIFY(QDir().mkpath(root + u"/bin"_s));
+        QVERIFY(QFile::copy(QStringLiteral(SORVANE_PROGRAM), program));
+    }
+    const QString file = moduleIn(root);
+    QVERIFY(place(module, file));
+
+    StandInServer server(countsFor);
+    QVERIFY(server.isListening());
+    const Run run = runCheck(program, server);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+    for (const QString &checker : {u"the markup checker"_s, u"the CSS checker"_s}) {
+        const QString line = run.err.section(u"sorvane: "_s + checker, 1).section(u'\n', 0, 0);
+        QVERIFY2(line.contains(u"network part of Sorvane could not be loaded"_s), qPrintable(run.err));
+        QVERIFY2(line.contains(file), qPrintable(run.err));
+        QVERIFY2(line.contains(reasonNames), qPrintable(run.err));
+    }
+    QCOMPARE(server.requests.size(), 0);
+}
+
+void TestCheckersNetworkModule::programFindsItsModuleFromItsRealPath_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<Module>("module");
+
+    // The copy finds the module of its own tree, none in the build tree.
+    QTest::newRow("a copy of the program beside a copy of its module") << false << Module::Intact;
+    // The link is not where the program is: its folder's tree is never looked in.
+    QTest::newRow("a link to the program beside something else") << true << Module::ForeignLibrary;
+}
+
+void TestCheckersNetworkModule::programFindsItsModuleFromItsRealPath()
+{
+    QFETCH(bool, linked);
+    QFETCH(Module, module);
+
+    const QString root = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    const QString program = root + u"/bin/sorvane"_s;
+    QVERIFY(QDir().mkpath(root + u"/bin"_s));
+    const QString built = QStringLiteral(SORVANE_PROGRAM);
+    QVERIFY(linked ? QFile::link(built, program) : QFile::copy(built, program));
+    QVERIFY(place(module, moduleIn(root)));
+
+    StandInServer server(countsFor);
+    QVERIFY(server.isListening());
+    const Run run = runCheck(program, server);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(u"HTML errors: 1\n"_s), qPrintable(run.out));
+    QCOMPARE(server.requests.size(), 2);
 }
 
 void TestCheckersNetworkModule::moduleFromTheExecutablesFolderIsUsed()
