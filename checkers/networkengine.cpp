@@ -20,6 +20,12 @@ namespace {
 
 constexpr int deadlineFactor = 4;
 constexpr int maxRedirects = 5;
+// The most of an answer that Qt Network holds unread, as it came (compressed
+// or not), and the most of it read at a time, inflated. Qt takes in up to its
+// buffer again after each read, so a compressed answer is read in larger
+// pieces, lest it be taken in much faster than it is read.
+constexpr qint64 readBuffer = 64 * 1024;
+constexpr qint64 readPiece = 1024 * 1024;
 
 int index(Service service)
 {
@@ -133,8 +139,18 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     networkRequest.setMaximumRedirectsAllowed(maxRedirects);
     networkRequest.setTransferTimeout(int(timeout.count()));
+    // A compressed answer is held to the limit as it is inflated, read by
+    // read; Qt's own check against answers that inflate far would end it
+    // first, with no reason given.
+    networkRequest.setDecompressedSafetyCheckThreshold(-1);
 
     QNetworkReply *reply = m_network->get(networkRequest);
+    // Qt Network reads the socket on a thread of its own and, unbounded,
+    // hands over whatever arrives however far ahead of our reading it, so
+    // that a server sending without end would fill the memory before the
+    // limit is seen. Bounded, it reads no more from the socket until what it
+    // holds has been read here.
+    reply->setReadBufferSize(readBuffer);
     request.reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, service] { headersArrived(service); });
     connect(reply, &QIODevice::readyRead, this, [this, service] { dataArrived(service); });
@@ -167,9 +183,8 @@ void NetworkEngine::dataArrived(Service service)
         return;
     // Read in bounded pieces so that no more than the limit and one piece
     // is ever held, however much the server sends.
-    constexpr qint64 piece = 64 * 1024;
     while (request.reply->bytesAvailable() > 0) {
-        request.body.append(request.reply->read(piece));
+        request.body.append(request.reply->read(readPiece));
         if (request.body.size() > maxAnswerBytes) {
             fail(service, Failure::BadAnswer, tooLarge());
             return;

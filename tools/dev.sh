@@ -19,6 +19,7 @@ packages=(
 test_packages=(
     xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils libxcb1-dev
     desktop-file-utils appstream appstream-compose dpkg-dev file lintian binutils
+    zlib1g-dev
     clang libclang-rt-dev
     python3 python3-pyatspi at-spi2-core dbus-daemon
     default-jre-headless

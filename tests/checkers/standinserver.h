@@ -3,13 +3,16 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // A small HTTP/1.1 server on 127.0.0.1 that stands in for a checker (or for a
 // website) in the tests. Each request is answered by the handler's Reply,
@@ -29,7 +32,8 @@ public:
         Silent,          // never answers
         Truncated,       // declares the body's length, sends half of it, closes
         Undeclared,      // no Content-Length: sends the body, closes
-        Endless,         // no Content-Length: sends body forever, never closes
+        Endless,         // no Content-Length: sends body (or more()) forever, never closes
+        EndlessChunked,  // the same in chunks, with Transfer-Encoding: chunked
         HeadOnly,        // sends the status line and the given headers only, then nothing
     };
 
@@ -38,6 +42,9 @@ public:
         QByteArray body;
         Mode mode = Mode::Complete;
         QList<QByteArray> headers = {"Content-Type: application/json; charset=utf-8"};
+        // For the endless modes: the next piece to send (never empty), when
+        // set; else body, again and again.
+        std::function<QByteArray()> more = {};
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -60,11 +67,13 @@ public:
 
     QList<Request> requests;
     int openConnections = 0;
+    qint64 bytesSent = 0; // handed to the system by all connections, head and body
 
 private:
     void serve(QTcpSocket *socket)
     {
         ++openConnections;
+        connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) { bytesSent += bytes; });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             --openConnections;
             socket->deleteLater();
@@ -126,6 +135,8 @@ private:
             head += "Connection: close\r\n";
         if (reply.mode == Mode::Complete || reply.mode == Mode::Truncated)
             head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        if (reply.mode == Mode::EndlessChunked)
+            head += "Transfer-Encoding: chunked\r\n";
         head += "\r\n";
         socket->write(head);
 
@@ -140,11 +151,18 @@ private:
             socket->flush();
             socket->disconnectFromHost();
             break;
-        case Mode::Endless: {
-            const QByteArray piece = reply.body;
-            const auto more = [socket, piece] {
-                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
-                    socket->write(piece);
+        case Mode::Endless:
+        case Mode::EndlessChunked: {
+            const bool chunked = reply.mode == Mode::EndlessChunked;
+            const auto next = reply.more ? reply.more : [body = reply.body] { return body; };
+            const auto more = [socket, chunked, next] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024) {
+                    const QByteArray piece = next();
+                    if (chunked)
+                        socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+                    else
+                        socket->write(piece);
+                }
             };
             connect(socket, &QTcpSocket::bytesWritten, socket, more);
             more();
@@ -159,3 +177,56 @@ private:
     Handler m_handler;
     QTcpServer *m_server;
 };
+
+// A StandInServer on a thread of its own, so that it sends as fast as the
+// system takes the bytes, whatever the thread of the client does. Its
+// handler runs on that thread; ask() runs a function there and waits for it.
+class StandInServerThread
+{
+public:
+    template<typename Function>
+    auto ask(Function function)
+    {
+        decltype(function()) result{};
+        QMetaObject::invokeMethod(m_context, [&] { result = function(); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+
+    explicit StandInServerThread(StandInServer::Handler handler)
+        : m_context(new QObject)
+    {
+        m_thread.start();
+        m_context->moveToThread(&m_thread);
+        ask([this, &handler] {
+            m_server = new StandInServer(std::move(handler));
+            m_origin = m_server->origin();
+            return m_server->isListening();
+        });
+    }
+
+    ~StandInServerThread()
+    {
+        ask([this] {
+            delete std::exchange(m_server, nullptr);
+            return true;
+        });
+        m_thread.quit();
+        m_thread.wait();
+        delete m_context;
+    }
+
+    StandInServerThread(const StandInServerThread &) = delete;
+    StandInServerThread &operator=(const StandInServerThread &) = delete;
+
+    bool isListening() { return ask([this] { return m_server->isListening(); }); }
+    QByteArray origin() const { return m_origin; }
+    int openConnections() { return ask([this] { return m_server->openConnections; }); }
+    qint64 bytesSent() { return ask([this] { return m_server->bytesSent; }); }
+
+private:
+    QThread m_thread;
+    QObject *m_context; // lives on m_thread
+    StandInServer *m_server = nullptr;
+    QByteArray m_origin;
+};
+

@@ -2,14 +2,19 @@
 #include "standinserver.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
+
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -31,6 +36,8 @@ private slots:
     void goodAnswersGiveCountsAndTheRequestArrivesAsSent();
     void troubleEndsInAFailureResult_data();
     void troubleEndsInAFailureResult();
+    void endlessAnswerIsCutOffAtTheLimit_data();
+    void endlessAnswerIsCutOffAtTheLimit();
     void redirectOnTheSameHostIsFollowed();
     void redirectToAnotherHostIsRefusedWithoutAsking();
     void secondRequestReplacesThePendingOne();
@@ -64,6 +71,66 @@ const QByteArray encodedAddress = "http%3A%2F%2Fwww.example.com%2F";
 StandInServer::Reply json(const QByteArray &body)
 {
     return {200, body, StandInServer::Mode::Complete};
+}
+
+// "8 MiB"
+QString limitText()
+{
+    return u"%1 MiB"_s.arg(Checkers::maxAnswerBytes / (1024 * 1024));
+}
+
+// An endless compressed stream of spaces: gzip for windowBits 31, the zlib
+// format that HTTP calls deflate for 15. Each piece inflates to 1 MiB.
+std::function<QByteArray()> inflatingWithoutEnd(int windowBits)
+{
+    struct Deflater {
+        z_stream stream{};
+        ~Deflater() { deflateEnd(&stream); }
+    };
+    auto deflater = std::make_shared<Deflater>();
+    deflateInit2(&deflater->stream, Z_BEST_SPEED, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    return [deflater] {
+        static const QByteArray spaces(1024 * 1024, ' ');
+        QByteArray out(64 * 1024, Qt::Uninitialized);
+        z_stream &stream = deflater->stream;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(spaces.constData()));
+        stream.avail_in = uInt(spaces.size());
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, Z_SYNC_FLUSH);
+        out.resize(out.size() - qsizetype(stream.avail_out));
+        return out;
+    };
+}
+
+// Answers that never end, the body (inflated) in pieces of 64 KiB or 1 MiB.
+StandInServer::Reply endless(const StandInServer::Request &request)
+{
+    using Mode = StandInServer::Mode;
+    const QByteArray path = request.target.left(request.target.indexOf('?'));
+    const QByteArray json = "Content-Type: application/json";
+    if (path == "/chunked/")
+        return {200, QByteArray(64 * 1024, ' '), Mode::EndlessChunked};
+    if (path == "/gzip/")
+        return {200, {}, Mode::EndlessChunked, {json, "Content-Encoding: gzip"}, inflatingWithoutEnd(31)};
+    if (path == "/deflate/")
+        return {200, {}, Mode::Endless, {json, "Content-Encoding: deflate"}, inflatingWithoutEnd(15)};
+    return {200, QByteArray(64 * 1024, ' '), Mode::Endless};
+}
+
+// The most the system may hold of a connection on loopback, sent but not yet
+// read: the largest send and receive buffers it lets a TCP socket grow to.
+qint64 socketBuffers()
+{
+    qint64 total = 0;
+    for (const auto &[file, fallback] : {std::pair{"/proc/sys/net/ipv4/tcp_rmem", 6 * 1024 * 1024},
+                                         std::pair{"/proc/sys/net/ipv4/tcp_wmem", 4 * 1024 * 1024}}) {
+        QFile settings(QString::fromLatin1(file));
+        const QList<QByteArray> sizes = settings.open(QIODevice::ReadOnly) ? settings.readAll().simplified().split(' ')
+                                                                           : QList<QByteArray>{};
+        total += sizes.size() == 3 ? sizes[2].toLongLong() : fallback;
+    }
+    return total;
 }
 
 } // namespace
@@ -248,6 +315,45 @@ void TestCheckersClient::troubleEndsInAFailureResult()
     QCOMPARE(result.failure, failure);
     QVERIFY2(result.reason.contains(reasonNames), qPrintable(result.reason));
     QVERIFY(!client->isPending(service));
+}
+
+void TestCheckersClient::endlessAnswerIsCutOffAtTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("path");
+
+    QTest::newRow("no declared length") << QByteArray("/undeclared/");
+    QTest::newRow("chunked") << QByteArray("/chunked/");
+    QTest::newRow("gzip that inflates without end") << QByteArray("/gzip/");
+    QTest::newRow("deflate that inflates without end") << QByteArray("/deflate/");
+}
+
+// However fast the server sends, the client takes in no more than the limit
+// and what its buffers hold before it closes the connection: what the server
+// managed to send stays under the limit and the system's socket buffers. The
+// reason names the limit, for compressed answers as well, which are held to
+// it as they are inflated.
+void TestCheckersClient::endlessAnswerIsCutOffAtTheLimit()
+{
+    QFETCH(QByteArray, path);
+
+    StandInServerThread server(endless);
+    QVERIFY(server.isListening());
+    Checkers::Client *client = newClient();
+    client->setBase(Service::Markup, QUrl::fromEncoded(server.origin() + path));
+    client->check(Service::Markup, typedAddress);
+    QTRY_VERIFY_WITH_TIMEOUT(server.bytesSent() > 0, generous);
+    // This thread, the client's, is busy for a while, as a window's may be:
+    // meanwhile Qt Network's own thread must not take in the answer unbounded.
+    QThread::msleep(500);
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, generous);
+    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, generous);
+
+    const Checkers::Result &result = m_deliveries.first().result;
+    QVERIFY2(result.failure == Failure::BadAnswer, qPrintable(result.reason));
+    QVERIFY2(result.reason.contains(u"larger than "_s + limitText()), qPrintable(result.reason));
+    const qint64 sent = server.bytesSent();
+    const qint64 bound = Checkers::maxAnswerBytes + socketBuffers() + 1024 * 1024;
+    QVERIFY2(sent < bound, qPrintable(u"%1 bytes sent, more than %2"_s.arg(sent).arg(bound)));
 }
 
 void TestCheckersClient::redirectOnTheSameHostIsFollowed()
