@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Measures `sorvane --check` against checkers on loopback that never finish
+# their answers (bench_hostile_checker), both checkers at once as --check
+# asks them:
+#   - an endless chunked answer sent as fast as the system takes it, and an
+#     endless gzip one that inflates without end: the peak resident memory of
+#     --check (GNU time -v), target under 64 MiB; and for each connection the
+#     time from the moment the checker had sent more than the 8 MiB limit to
+#     the end of the connection, target at most 1 s;
+#   - an answer of one byte a second: the wall time of --check, target at
+#     most its 30 s time-out and a second.
+# Each figure is the median of BENCH_LIMITS_RUNS runs (default 5) with the
+# largest; a target counts as met only when the largest meets it.
+#
+#   bench/limits.sh [build dir]     default: build-bench
+#
+# BENCH_LIMITS_DRIP=0 leaves out the dripping answer, which takes 30 s a run.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+build_dir=${1:-build-bench}
+runs=${BENCH_LIMITS_RUNS:-5}
+drip=${BENCH_LIMITS_DRIP:-1}
+
+packages=(cmake g++ make pkg-config help2man qt6-base-dev zlib1g-dev time)
+source tools/install-missing.sh
+install_missing "${packages[@]}"
+
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=ON
+fi
+jobs=$(nproc)
+((jobs <= 2)) || jobs=2
+cmake --build "$build_dir" -j"$jobs" --target sorvane bench_hostile_checker
+
+sorvane=$(realpath "$build_dir/bin/sorvane")
+hostile=$(realpath "$build_dir/bin/bench_hostile_checker")
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+    [ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# Starts the hostile checker in the given mode; sets port.
+start_server() {
+    : >"$work/server"
+    "$hostile" --mode "$1" >"$work/server" 2>"$work/server.err" &
+    server_pid=$!
+    for _ in $(seq 100); do
+        port=$(head -1 "$work/server")
+        [ -z "$port" ] || return 0
+        kill -0 "$server_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    echo "the hostile checker did not start: $(cat "$work/server.err")" >&2
+    exit 1
+}
+
+stop_server() {
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=
+}
+
+# One --check against the running server: "KiB seconds exit" on stdout.
+check_once() {
+    local status=0
+    SORVANE_HTML_CHECKER=http://127.0.0.1:$port/nu/ SORVANE_CSS_CHECKER=http://127.0.0.1:$port/css/ \
+        /usr/bin/time -v -o "$work/time" "$sorvane" --check http://www.example.com/ \
+        --html-checker "http://127.0.0.1:$port/nu/" --css-checker "http://127.0.0.1:$port/css/" \
+        >/dev/null 2>"$work/check.err" || status=$?
+    awk -v status="$status" -F': ' '
+        /Maximum resident set size/ { kib = $2 }
+        /Elapsed \(wall clock\) time/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i] }
+        END { printf "%d %.2f %d\n", kib, s, status }' "$work/time"
+}
+
+# Median and largest of the numbers on stdin.
+median_max() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1
+        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s %s\n", m, v[NR] }'
+}
+verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit) ? "met" : "NOT MET" }'; }
+
+report=$work/report
+: >"$report"
+say() { printf '%s\n' "$*" >>"$report"; }
+say "sorvane --check against hostile checkers on loopback ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)),"
+say "median [largest] of $runs runs; both checkers at once:"
+
+for mode in chunked gzip; do
+    echo "== Endless $mode answer: $runs runs"
+    start_server "$mode"
+    : >"$work/runs"
+    for _ in $(seq "$runs"); do
+        check_once >>"$work/runs"
+    done
+    sleep 0.5
+    stop_server
+    grep -c '^connection' "$work/server" >/dev/null || { echo "no connection reached the checker" >&2; exit 1; }
+    read -r kib_med kib_max < <(awk '{ print $1 }' "$work/runs" | median_max)
+    read -r after_med after_max < <(sed -n 's/.*after_limit_ms=//p' "$work/server" | median_max)
+    read -r sent_med sent_max < <(sed -n 's/.*sent=\([0-9]*\).*/\1/p' "$work/server" | median_max)
+    exits=$(awk '{ print $3 }' "$work/runs" | sort -u | tr '\n' ' ')
+    reason=$(grep -m1 'gave no counts' "$work/check.err" | sed 's/.*gave no counts: //')
+    say ""
+    say "  endless $mode answer (exit status ${exits% }; \"$reason\")"
+    say "$(awk -v m="$kib_med" -v x="$kib_max" -v v="$(verdict "$kib_max" 65536)" \
+        'BEGIN { printf "    peak resident memory  %.1f MiB [%.1f]  target < 64 MiB: %s", m / 1024, x / 1024, v }')"
+    say "$(printf '    limit to end of connection  %s ms [%s]  target <= 1000 ms: %s' "$after_med" "$after_max" \
+        "$(verdict "$after_max" 1000)")"
+    say "$(awk -v m="$sent_med" -v x="$sent_max" \
+        'BEGIN { printf "    body sent by the checker a connection  %.1f MiB [%.1f]", m / 1048576, x / 1048576 }')"
+done
+
+if [ "$drip" = 1 ]; then
+    echo "== One byte a second: $runs runs of up to 30 s"
+    start_server drip
+    : >"$work/runs"
+    for _ in $(seq "$runs"); do
+        check_once >>"$work/runs"
+    done
+    stop_server
+    read -r wall_med wall_max < <(awk '{ print $2 }' "$work/runs" | median_max)
+    reason=$(grep -m1 'gave no counts' "$work/check.err" | sed 's/.*gave no counts: //')
+    say ""
+    say "  one byte a second (\"$reason\")"
+    say "$(printf '    wall time of --check  %s s [%s]  target <= 31 s: %s' "$wall_med" "$wall_max" \
+        "$(verdict "$wall_max" 31)")"
+fi
+
+echo
+cat "$report"
