@@ -53,9 +53,9 @@ QByteArray userAgent();
 
 // Asks the services without blocking; lives on the thread of an event loop
 // (the GUI thread) and is used only there. Redirects are followed only on the
-// same scheme, host and port. A request that has received nothing for
-// timeout() fails as unreachable, and so does one still running after four
-// times timeout() in all. The requests are made by the network module, loaded
+// same scheme, host and port. A request still running after timeout() in
+// all fails as unreachable, whatever the server sends meanwhile, and is
+// delivered then. The requests are made by the network module, loaded
 // at the first check(); when it cannot be loaded, each check fails as
 // unreachable, saying so.
 class Client : public QObject, private EngineSink
@@ -70,7 +70,8 @@ public:
     void setBase(Service service, const QUrl &base);
     QUrl base(Service service) const;
 
-    // 30 s unless changed; tests shorten it.
+    // The longest a request may take, in all: 30 s unless changed. Applies to
+    // the requests started afterwards.
     void setTimeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds timeout() const;
 

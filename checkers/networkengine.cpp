@@ -18,7 +18,6 @@ namespace Checkers {
 
 namespace {
 
-constexpr int deadlineFactor = 4;
 constexpr int maxRedirects = 5;
 // The most of an answer that Qt Network holds unread, as it came (compressed
 // or not), and the most of it read at a time, inflated. Qt takes in up to its
@@ -138,7 +137,6 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
     networkRequest.setRawHeader("Accept", "application/json");
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     networkRequest.setMaximumRedirectsAllowed(maxRedirects);
-    networkRequest.setTransferTimeout(int(timeout.count()));
     // A compressed answer is held to the limit as it is inflated, read by
     // read; Qt's own check against answers that inflate far would end it
     // first, with no reason given.
@@ -156,14 +154,14 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
     connect(reply, &QIODevice::readyRead, this, [this, service] { dataArrived(service); });
     connect(reply, &QNetworkReply::finished, this, [this, service] { replyFinished(service); });
 
+    // One bound for the whole request, from the name lookup to the last byte:
+    // a server that keeps sending a little never resets it.
     request.deadline = new QTimer(this);
     request.deadline->setSingleShot(true);
-    const auto whole = timeout * deadlineFactor;
-    connect(request.deadline, &QTimer::timeout, this, [this, service, whole] {
-        fail(service, Failure::Unreachable,
-             u"the checker did not finish answering within %1 s"_s.arg(seconds(whole)));
+    connect(request.deadline, &QTimer::timeout, this, [this, service, host = url.host(), timeout] {
+        fail(service, Failure::Unreachable, u"%1 did not answer within %2 s"_s.arg(host, seconds(timeout)));
     });
-    request.deadline->start(whole);
+    request.deadline->start(timeout);
 }
 
 void NetworkEngine::headersArrived(Service service)

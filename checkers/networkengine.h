@@ -35,9 +35,9 @@ class Engine
 public:
     virtual ~Engine() = default;
 
-    // Aborts the service's request, if any, and asks for url. A request that
-    // has received nothing for timeout fails as unreachable, and so does one
-    // still running after four times timeout in all.
+    // Aborts the service's request, if any, and asks for url. A request still
+    // running after timeout in all fails as unreachable, whatever the server
+    // sends meanwhile.
     virtual void start(Service service, const QUrl &url, std::chrono::milliseconds timeout) = 0;
 
     // Aborts the service's request, if any; the sink hears nothing of it.

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,7 @@ public:
         Endless,         // no Content-Length: sends body (or more()) forever, never closes
         EndlessChunked,  // the same in chunks, with Transfer-Encoding: chunked
         HeadOnly,        // sends the status line and the given headers only, then nothing
+        Dripping,        // declares the body's length, then sends one byte of it each 100 ms
     };
 
     struct Reply {
@@ -133,7 +135,7 @@ private:
             head += header + "\r\n";
         if (reply.mode != Mode::HeadOnly)
             head += "Connection: close\r\n";
-        if (reply.mode == Mode::Complete || reply.mode == Mode::Truncated)
+        if (reply.mode == Mode::Complete || reply.mode == Mode::Truncated || reply.mode == Mode::Dripping)
             head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         if (reply.mode == Mode::EndlessChunked)
             head += "Transfer-Encoding: chunked\r\n";
@@ -166,6 +168,15 @@ private:
             };
             connect(socket, &QTcpSocket::bytesWritten, socket, more);
             more();
+            break;
+        }
+        case Mode::Dripping: {
+            auto *drip = new QTimer(socket);
+            connect(drip, &QTimer::timeout, socket, [socket, body = reply.body, sent = qsizetype(0)]() mutable {
+                if (sent < body.size())
+                    socket->write(body.mid(sent++, 1));
+            });
+            drip->start(100);
             break;
         }
         case Mode::HeadOnly:

@@ -169,6 +169,10 @@ StandInServer::Reply TestCheckersClient::route(const StandInServer::Request &req
         return {200, QByteArray(64 * 1024, ' '), Mode::Endless};
     if (path == "/silent/")
         return {200, {}, Mode::Silent};
+    if (path == "/head-only/")
+        return {200, {}, Mode::HeadOnly, {"Content-Type: application/json", "Content-Length: 100"}};
+    if (path == "/dripping/")
+        return {200, markup, Mode::Dripping};
     if (path == "/moved/")
         return {302, {}, Mode::Complete, {"Location: /nu/" + query}};
     if (path == "/elsewhere/")
@@ -284,7 +288,14 @@ void TestCheckersClient::troubleEndsInAFailureResult_data()
     QTest::newRow("never stops sending") << m << origin + u"/endless/"_s << 10'000 << Failure::BadAnswer
                                          << u"8 MiB"_s;
     QTest::newRow("never answers") << m << origin + u"/silent/"_s << 300 << Failure::Unreachable
-                                   << u"did not answer"_s;
+                                   << u"127.0.0.1 did not answer within 0.3 s"_s;
+    QTest::newRow("headers, then nothing") << s << origin + u"/head-only/"_s << 300 << Failure::Unreachable
+                                           << u"127.0.0.1 did not answer within 0.3 s"_s;
+    // A byte each 100 ms: never quiet for as long as the time-out, which
+    // still bounds the whole request.
+    QTest::newRow("a byte now and then, never done") << m << origin + u"/dripping/"_s << 1'000
+                                                     << Failure::Unreachable
+                                                     << u"127.0.0.1 did not answer within 1 s"_s;
     QTest::newRow("TLS to a plain server") << s << u"https://127.0.0.1:%1/css-validator/validator"_s << 10'000
                                            << Failure::Unreachable << u"secure connection"_s;
     QTest::newRow("nothing listening") << m << u"http://127.0.0.1:%2/nu/"_s << 10'000 << Failure::Unreachable
