@@ -64,6 +64,23 @@ QString tooLarge()
     return u"the answer is larger than 8 MiB"_s;
 }
 
+// Why a redirect was not followed, naming where it pointed: its Location,
+// resolved against the address that answered with it.
+QString refusedRedirect(const QNetworkReply &reply)
+{
+    const QString host = reply.url().host();
+    const QByteArray location = reply.rawHeader("Location").trimmed();
+    if (location.isEmpty())
+        return u"%1 redirected with no Location, which is not followed"_s.arg(host);
+    const QUrl target = reply.url().resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
+    if (!target.isValid())
+        return u"%1 redirected to something that is no address, which is not followed"_s.arg(host);
+    const QString shown = target.toDisplayString().left(200);
+    if (reply.error() == QNetworkReply::TooManyRedirectsError)
+        return u"%1 redirected more than %2 times, last to %3"_s.arg(host, QString::number(maxRedirects), shown);
+    return u"%1 redirected elsewhere (%2), which is not followed"_s.arg(host, shown);
+}
+
 // The requests themselves, with Qt Network. Redirects are followed only on
 // the same scheme, host and port.
 class NetworkEngine final : public QObject, public Engine
@@ -206,10 +223,7 @@ void NetworkEngine::replyFinished(Service service)
 
     if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError
         || (status >= 300 && status < 400)) {
-        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        fail(service, Failure::Unreachable,
-             u"%1 redirected elsewhere (%2), which is not followed"_s.arg(
-                 host, reply->url().resolved(target).toDisplayString().left(200)));
+        fail(service, Failure::Unreachable, refusedRedirect(*reply));
     } else if (status >= 400) {
         fail(service, Failure::Unreachable, u"%1 from %2"_s.arg(statusText(status), host));
     } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {

@@ -40,6 +40,8 @@ private slots:
     void endlessAnswerIsCutOffAtTheLimit();
     void redirectOnTheSameHostIsFollowed();
     void redirectToAnotherHostIsRefusedWithoutAsking();
+    void refusedRedirectIsReportedWithItsTarget_data();
+    void refusedRedirectIsReportedWithItsTarget();
     void secondRequestReplacesThePendingOne();
     void cancelledRequestIsNeverDelivered();
     void servicesDoNotReplaceEachOther();
@@ -138,8 +140,9 @@ qint64 socketBuffers()
 StandInServer::Reply TestCheckersClient::route(const StandInServer::Request &request)
 {
     using Mode = StandInServer::Mode;
-    const QByteArray path = request.target.left(request.target.indexOf('?'));
-    const QByteArray query = request.target.mid(request.target.indexOf('?'));
+    const qsizetype mark = request.target.indexOf('?');
+    const QByteArray path = mark < 0 ? request.target : request.target.left(mark);
+    const QByteArray query = mark < 0 ? QByteArray() : request.target.mid(mark);
     const QByteArray markup = Checkers::sampleAnswer(Service::Markup, {2, 1});
     const QByteArray html = "<!DOCTYPE html><title>Oops</title><p>Something went wrong.";
 
@@ -178,6 +181,17 @@ StandInServer::Reply TestCheckersClient::route(const StandInServer::Request &req
     if (path == "/elsewhere/")
         return {302, {}, Mode::Complete,
                 {"Location: http://localhost:" + QByteArray::number(m_server->port()) + "/nu/" + query}};
+    if (path == "/to-https/")
+        return {301, {}, Mode::Complete,
+                {"Location: https://127.0.0.1:" + QByteArray::number(m_server->port()) + "/nu/" + query}};
+    if (path == "/scheme-relative/")
+        return {307, {}, Mode::Complete, {"Location: //localhost:" + QByteArray::number(m_server->port()) + "/nu/"}};
+    if (path == "/nowhere/")
+        return {302, {}, Mode::Complete, {}};
+    if (path == "/garbled/")
+        return {302, {}, Mode::Complete, {"Location: http://exa mple.com:99999/"}};
+    if (path == "/round/" || path == "/again/")
+        return {302, {}, Mode::Complete, {"Location: /again/"}};
     return {404, html, Mode::Complete, {"Content-Type: text/html"}};
 }
 
@@ -391,6 +405,47 @@ void TestCheckersClient::redirectToAnotherHostIsRefusedWithoutAsking()
     QCOMPARE(result.failure, Failure::Unreachable);
     QVERIFY2(result.reason.contains(u"redirected"_s), qPrintable(result.reason));
     QCOMPARE(m_server->requests.size(), 1);
+}
+
+void TestCheckersClient::refusedRedirectIsReportedWithItsTarget_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("reasonNames");
+    QTest::addColumn<int>("requests");
+
+    // %1 is the stand-in's port.
+    QTest::newRow("to another host") << QByteArray("/elsewhere/")
+                                     << u"redirected elsewhere (http://localhost:%1/nu/?doc="_s << 1;
+    QTest::newRow("to another scheme") << QByteArray("/to-https/")
+                                       << u"redirected elsewhere (https://127.0.0.1:%1/nu/?doc="_s << 1;
+    QTest::newRow("relative to the scheme") << QByteArray("/scheme-relative/")
+                                            << u"redirected elsewhere (http://localhost:%1/nu/)"_s << 1;
+    QTest::newRow("without a Location") << QByteArray("/nowhere/") << u"redirected with no Location"_s << 1;
+    QTest::newRow("to no address") << QByteArray("/garbled/") << u"redirected to something that is no address"_s << 1;
+    QTest::newRow("round and round") << QByteArray("/round/")
+                                     << u"redirected more than 5 times, last to http://127.0.0.1:%1/again/"_s << 6;
+}
+
+// The reason names where the redirect pointed, never the checker's own
+// address that was asked.
+void TestCheckersClient::refusedRedirectIsReportedWithItsTarget()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QString, reasonNames);
+    QFETCH(int, requests);
+
+    Checkers::Client *client = newClient();
+    client->setBase(Service::Markup, QUrl::fromEncoded(m_server->origin() + path));
+    client->check(Service::Markup, typedAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, generous);
+
+    const Checkers::Result &result = m_deliveries.first().result;
+    QCOMPARE(result.failure, Failure::Unreachable);
+    QVERIFY2(result.reason.startsWith(u"127.0.0.1 "_s), qPrintable(result.reason));
+    QVERIFY2(result.reason.contains(reasonNames.replace(u"%1"_s, QString::number(m_server->port()))),
+             qPrintable(result.reason));
+    QVERIFY2(!result.reason.contains(QString::fromLatin1(path)), qPrintable(result.reason));
+    QCOMPARE(m_server->requests.size(), requests);
 }
 
 void TestCheckersClient::secondRequestReplacesThePendingOne()
