@@ -36,7 +36,7 @@ QString quoted(const QString &text)
 bool readObject(const QByteArray &answer, QJsonObject &object, Result &failure)
 {
     if (answer.size() > maxAnswerBytes) {
-        failure = Result::failed(Failure::BadAnswer, u"the answer is larger than 8 MiB"_s);
+        failure = Result::failed(Failure::BadAnswer, tooLargeReason());
         return false;
     }
     QJsonParseError error;

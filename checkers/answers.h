@@ -28,6 +28,14 @@ inline constexpr qint64 maxCount = 1'000'000;
 
 // Answers larger than this are refused as a bad answer (and not read on).
 inline constexpr qint64 maxAnswerBytes = 8 * 1024 * 1024;
+static_assert(maxAnswerBytes % (1024 * 1024) == 0, "tooLargeReason() gives the limit in whole MiB");
+
+// "the answer is larger than 8 MiB", the reason for an answer over the limit.
+// Inline, so that the network module gives the same without calling the program.
+inline QString tooLargeReason()
+{
+    return QStringLiteral("the answer is larger than %1 MiB").arg(maxAnswerBytes / (1024 * 1024));
+}
 
 struct Counts {
     qint64 errors = 0;   // 0 ..= maxCount

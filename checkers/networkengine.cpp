@@ -59,11 +59,6 @@ QString seconds(std::chrono::milliseconds duration)
     return QString::number(double(duration.count()) / 1000.0, 'g', 3);
 }
 
-QString tooLarge()
-{
-    return u"the answer is larger than 8 MiB"_s;
-}
-
 // Why a redirect was not followed, naming where it pointed: its Location,
 // resolved against the address that answered with it.
 QString refusedRedirect(const QNetworkReply &reply)
@@ -188,7 +183,7 @@ void NetworkEngine::headersArrived(Service service)
         return;
     const QVariant length = request.reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > maxAnswerBytes)
-        fail(service, Failure::BadAnswer, tooLarge());
+        fail(service, Failure::BadAnswer, tooLargeReason());
 }
 
 void NetworkEngine::dataArrived(Service service)
@@ -201,7 +196,7 @@ void NetworkEngine::dataArrived(Service service)
     while (request.reply->bytesAvailable() > 0) {
         request.body.append(request.reply->read(readPiece));
         if (request.body.size() > maxAnswerBytes) {
-            fail(service, Failure::BadAnswer, tooLarge());
+            fail(service, Failure::BadAnswer, tooLargeReason());
             return;
         }
     }
