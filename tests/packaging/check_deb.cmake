@@ -1,5 +1,5 @@
-# cmake -DBUILD_DIR=... -DWORK_DIR=... -DEXPECT_BINARY=ON|OFF [-DNETWORK_MODULE=lib/.../x.so] -DPROJECT_VERSION=...
-#       -DDPKG_DEB=... -DREADELF=... -P check_deb.cmake
+# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DEXPECT_BINARY=ON|OFF [-DNETWORK_MODULE=lib/.../x.so]
+#       -DPROJECT_VERSION=... -DDPKG_DEB=... -DREADELF=... -DSTRINGS=... -P check_deb.cmake
 # Exits with 77 (skipped) where dpkg-deb is not installed.
 if(NOT DPKG_DEB)
     message(STATUS "dpkg-deb not installed: skipped")
@@ -7,6 +7,7 @@ if(NOT DPKG_DEB)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/build_deb.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/build_paths.cmake)
 set(packages "${package}")
 
 set(failures "")
@@ -90,6 +91,11 @@ if(EXPECT_BINARY)
             string(APPEND failures "  ${file} carries a search path: ${CMAKE_MATCH_0}\n")
         endif()
     endforeach()
+    # Neither holds a path of the build tree to look for anything in.
+    build_paths(paths "${WORK_DIR}/root/usr/bin/sorvane" "${WORK_DIR}/root/usr/${NETWORK_MODULE}")
+    if(paths)
+        string(APPEND failures "  the packaged program or its module holds a path of the build tree: ${paths}\n")
+    endif()
     # The module's own libraries are depended on as well.
     if(NOT depends MATCHES "libqt6network6")
         string(APPEND failures "  Depends names no Qt Network library: '${depends}'\n")

@@ -1,6 +1,7 @@
-# cmake -DBUILD_DIR=... -DPREFIX=... -DEXPECT_BINARY=ON|OFF [-DNETWORK_MODULE=lib/.../x.so] -DPROJECT_VERSION=...
-#       -DREADELF=... -DGZIP=... [-DDESKTOP_FILE_VALIDATE=...] [-DAPPSTREAMCLI=...]
-#       -P check_install.cmake
+# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPREFIX=... -DEXPECT_BINARY=ON|OFF [-DNETWORK_MODULE=lib/.../x.so]
+#       -DPROJECT_VERSION=... -DREADELF=... -DOBJCOPY=... -DSTRINGS=... -DGZIP=...
+#       [-DDESKTOP_FILE_VALIDATE=...] [-DAPPSTREAMCLI=...] -P check_install.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/build_paths.cmake)
 set(app_id com.quembly.Sorvane)
 string(REPLACE "." "\\." version_re "${PROJECT_VERSION}")
 
@@ -47,6 +48,27 @@ if(EXPECT_BINARY)
         execute_process(COMMAND "${READELF}" -d "${PREFIX}/bin/sorvane" OUTPUT_VARIABLE dynamic)
         if(dynamic MATCHES "libQt6Network")
             fail("bin/sorvane leaves Qt Network to the module")
+        endif()
+        # Neither holds a path of the build tree to look for anything in.
+        # Their debug information names the tree for a debugger, which the
+        # program never reads: the strings are those of copies stripped as
+        # the package's files are.
+        set(stripped "")
+        foreach(file bin/sorvane ${NETWORK_MODULE})
+            if(EXISTS "${PREFIX}/${file}")
+                get_filename_component(name "${file}" NAME)
+                execute_process(COMMAND "${OBJCOPY}" --strip-all "${PREFIX}/${file}" "${PREFIX}-stripped-${name}"
+                                RESULT_VARIABLE result)
+                if(NOT result EQUAL 0)
+                    fail("objcopy can strip a copy of ${file}")
+                endif()
+                list(APPEND stripped "${PREFIX}-stripped-${name}")
+            endif()
+        endforeach()
+        build_paths(paths ${stripped})
+        file(REMOVE ${stripped})
+        if(paths)
+            fail("bin/sorvane and its module hold no path of the build tree: ${paths}")
         endif()
         # It answers --version without a display, with the project's version.
         execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
