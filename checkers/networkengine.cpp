@@ -191,14 +191,24 @@ void NetworkEngine::dataArrived(Service service)
     Pending &request = pending(service);
     if (!request.reply)
         return;
-    // Read in bounded pieces so that no more than the limit and one piece
-    // is ever held, however much the server sends.
+    // Read in bounded pieces, straight into the body, so that no more than
+    // the limit and one piece is ever held, however much the server sends.
+    // The body's room for that is taken at once: it never moves as it grows,
+    // and only what is read into it is ever touched.
+    QByteArray &body = request.body;
+    if (body.capacity() < maxAnswerBytes + readPiece)
+        body.reserve(maxAnswerBytes + readPiece);
     while (request.reply->bytesAvailable() > 0) {
-        request.body.append(request.reply->read(readPiece));
-        if (request.body.size() > maxAnswerBytes) {
+        const qsizetype held = body.size();
+        body.resize(held + readPiece);
+        const qint64 read = request.reply->read(body.data() + held, readPiece);
+        body.resize(held + qMax(read, qint64(0)));
+        if (body.size() > maxAnswerBytes) {
             fail(service, Failure::BadAnswer, tooLargeReason());
             return;
         }
+        if (read <= 0)
+            return;
     }
 }
 
