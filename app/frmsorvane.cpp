@@ -89,8 +89,6 @@ frmSorvane::frmSorvane(PlatformServices services, QWidget *parent)
 {
     for (const Checkers::Service service : {Checkers::Service::Markup, Checkers::Service::Style})
         m_checkerBases[std::size_t(service)] = Checkers::defaultBase(service);
-    for (const QLineEdit *box : {txtHTMLErrors, txtHTMLWarnings, txtCSSErrors, txtCSSWarnings})
-        m_programText.insert(box, box->text());
     connectHandlers();
     Form_Load();
 }
@@ -325,13 +323,14 @@ void frmSorvane::checkerAnswered(Checkers::Service service, const Checkers::Resu
                                .arg(Checkers::countsText(result.counts)));
 }
 
+// A box the user has edited is theirs, whatever it holds now, even the "0"
+// it started with; setText() clears the mark again, so a count filled in
+// here may be filled in anew by a later answer.
 bool frmSorvane::fillIfUntouched(QLineEdit *box, qint64 count)
 {
-    if (box->text() != m_programText.value(box))
+    if (box->isModified())
         return false;
-    const QString text = QString::number(count);
-    box->setText(text);
-    m_programText.insert(box, text);
+    box->setText(QString::number(count));
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "form.h"
 #include "platformservices.h"
 
-#include <QHash>
 #include <QString>
 #include <QUrl>
 
@@ -88,9 +87,6 @@ private:
     Checkers::Client *m_checker = nullptr;
     std::array<QUrl, 2> m_checkerBases;
     std::chrono::milliseconds m_checkerTimeout{30'000};
-    // The text the program itself last put in each count box: a box that
-    // holds anything else has been typed in and is never overwritten.
-    QHash<const QLineEdit *, QString> m_programText;
     qint16 m_intScore = 0;
     QString m_scoreTerms;
     bool m_announcing = false;

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void fillsUntouchedBoxesAndSaysSo_data();
     void fillsUntouchedBoxesAndSaysSo();
     void neverOverwritesABoxTheUserTypedIn();
+    void keepsATypedZeroWhileTheAnswerIsPending();
     void saysWhyWhenTheCheckerGivesNoCounts_data();
     void saysWhyWhenTheCheckerGivesNoCounts();
     void takesOnlyTheAnswerToTheLatestClick();
@@ -128,6 +129,24 @@ void CheckerFillTest::neverOverwritesABoxTheUserTypedIn()
     QTRY_COMPARE(note(p), QStringLiteral("The checker found 1 error, 1 warning; what you typed was kept."));
     QCOMPARE(text(p.errors), QStringLiteral("7"));
     QCOMPARE(text(p.warnings), QStringLiteral("9"));
+}
+
+void CheckerFillTest::keepsATypedZeroWhileTheAnswerIsPending()
+{
+    answer = [](const StandInServer::Request &) {
+        StandInServer::Reply reply{200, Checkers::sampleAnswer(Service::Markup, {3, 5})};
+        reply.delay = std::chrono::milliseconds(200);
+        return reply;
+    };
+    driver->goToPage(2);
+    driver->click("cmdHTMLValidate");
+    const Page p = page(Service::Markup);
+    QTRY_COMPARE(server->requests.size(), 1);
+    // The same text the box started with, but typed: the user's own count.
+    driver->type(p.errors, QStringLiteral("0"));
+    QTRY_COMPARE(note(p), QStringLiteral("The checker found 3 errors, 5 warnings; what you typed was kept."));
+    QCOMPARE(text(p.errors), QStringLiteral("0"));
+    QCOMPARE(text(p.warnings), QStringLiteral("5"));
 }
 
 void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts_data()

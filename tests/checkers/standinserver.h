@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -38,6 +40,9 @@ public:
         QByteArray body;
         Mode mode = Mode::Complete;
         QList<QByteArray> headers = {"Content-Type: application/json; charset=utf-8"};
+        // How long the server thinks before it starts to answer, as a slow
+        // checker does.
+        std::chrono::milliseconds delay{0};
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -119,6 +124,12 @@ private:
     {
         if (reply.mode == Mode::Silent)
             return;
+        if (reply.delay.count() > 0) {
+            Reply now = reply;
+            now.delay = {};
+            QTimer::singleShot(reply.delay, socket, [socket, now] { answer(socket, now); });
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Stand-in\r\n";
         for (const QByteArray &header : reply.headers)
             head += header + "\r\n";
