@@ -284,13 +284,14 @@ void frmSorvane::setCheckerTimeout(std::chrono::milliseconds timeout)
 frmSorvane::CheckerPage frmSorvane::checkerPage(Checkers::Service service) const
 {
     if (service == Checkers::Service::Markup)
-        return {txtHTMLErrors, txtHTMLWarnings, lblHTMLNote};
-    return {txtCSSErrors, txtCSSWarnings, lblCSSNote};
+        return {fra2, txtHTMLErrors, txtHTMLWarnings, lblHTMLNote};
+    return {fra3, txtCSSErrors, txtCSSWarnings, lblCSSNote};
 }
 
 // The page still opens in the browser; the checker is asked as well, in the
-// background, and its answer fills in whatever the user has left alone. The
-// client, and with it the network, is only made at the first click.
+// background, and its answer fills in whatever the user has left alone while
+// the page is on show. The client, and with it the network, is only made at
+// the first click.
 void frmSorvane::askChecker(Checkers::Service service)
 {
     if (!m_checker) {
@@ -312,6 +313,12 @@ void frmSorvane::checkerAnswered(Checkers::Service service, const Checkers::Resu
     const CheckerPage page = checkerPage(service);
     if (!result.ok()) {
         page.note->setText(Checkers::noteFor(result));
+        return;
+    }
+    // Counts the user never saw must not be scored: once the page is left
+    // they are only told, in case a message sends the user back to it.
+    if (!page.frame->isVisibleTo(this)) {
+        page.note->setText(Checkers::lateNote(result.counts));
         return;
     }
     const bool errorsFilled = fillIfUntouched(page.errors, result.counts.errors);

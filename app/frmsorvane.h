@@ -33,7 +33,8 @@ class ScaledBox;
 // addresses in the links library; the platform's message box, random source
 // and browser come in through PlatformServices. Besides opening a checker's
 // page, its button also asks that checker for the counts (the checkers
-// library) and fills in the boxes the user has not typed in.
+// library) and fills in the boxes the user has not typed in, as long as the
+// page is still on show.
 class frmSorvane : public Forms::Form
 {
     Q_OBJECT
@@ -67,6 +68,7 @@ public:
 
 private:
     struct CheckerPage {
+        QWidget *frame;
         QLineEdit *errors;
         QLineEdit *warnings;
         QLabel *note;

@@ -7,6 +7,8 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QLatin1StringView>
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
 
 #include <cmath>
 
@@ -84,6 +86,37 @@ bool readCount(const QJsonValue &value, const QString &name, qint64 &count, Resu
     return true;
 }
 
+// What the Nu checker's "non-document-error" says went wrong, short: the
+// page's HTTP status when it names one ("HTTP resource not retrievable. The
+// HTTP status from the remote server was: 404." gives "HTTP 404"), else its
+// own words.
+QString notFetchedWhy(const QString &message)
+{
+    static const QRegularExpression status(u"HTTP status from the remote server was: *(\\d{3})\\b"_s);
+    const QRegularExpressionMatch match = status.match(message);
+    if (match.hasMatch())
+        return u"HTTP "_s + match.captured(1);
+    return quoted(message);
+}
+
+// A reason as a note quotes it: one short line that the note's few lines hold.
+QString shortReason(const QString &reason)
+{
+    constexpr qsizetype limit = 70;
+    QString shown = quoted(reason);
+    if (shown.size() > limit)
+        return shown.first(limit).trimmed() + u'…';
+    // The note goes on after it.
+    while (shown.endsWith(u'.'))
+        shown.chop(1);
+    return shown;
+}
+
+QString pleaseType()
+{
+    return u"; please type the counts that its page shows."_s;
+}
+
 QString plural(qint64 n, QLatin1StringView one, QLatin1StringView many)
 {
     return u"%1 %2"_s.arg(n).arg(n == 1 ? one : many);
@@ -139,7 +172,7 @@ Result parseMarkupAnswer(const QByteArray &answer)
             ++counts.warnings;
         } else if (typeText == "non-document-error"_L1 && !pageNotFetched) {
             pageNotFetched = true;
-            notFetched = quoted(message.value("message"_L1).toString());
+            notFetched = notFetchedWhy(message.value("message"_L1).toString());
         }
         if (counts.errors > maxCount || counts.warnings > maxCount)
             return Result::failed(Failure::BadAnswer,
@@ -147,8 +180,8 @@ Result parseMarkupAnswer(const QByteArray &answer)
     }
     if (pageNotFetched) {
         return Result::failed(Failure::PageNotFetched,
-                              notFetched.isEmpty() ? u"the checker could not read the page"_s
-                                                   : u"the checker could not read the page: %1"_s.arg(notFetched));
+                              notFetched.isEmpty() ? u"the checker could not fetch the page"_s
+                                                   : u"the checker could not fetch the page: %1"_s.arg(notFetched));
     }
     return Result::success(counts);
 }
@@ -181,19 +214,38 @@ Result parseAnswer(Service service, const QByteArray &answer)
     return service == Service::Markup ? parseMarkupAnswer(answer) : parseStyleAnswer(answer);
 }
 
-QString unreachableNote()
+QString unreachableNote(const QString &reason)
 {
-    return u"The checker could not be reached; please type the counts that its page shows."_s;
+    if (reason.trimmed().isEmpty())
+        return u"The checker could not be reached"_s + pleaseType();
+    return u"The checker could not be reached: "_s + shortReason(reason) + pleaseType();
 }
 
-QString pageNotFetchedNote()
+QString pageNotFetchedNote(const QString &reason)
 {
-    return u"The checker could not read the page; please type the counts that its page shows."_s;
+    // The reason of a parsed answer already says it in full.
+    const QString said = u"the checker could not fetch the page"_s;
+    QString why = reason.trimmed();
+    if (why.startsWith(said, Qt::CaseInsensitive))
+        why = why.sliced(said.size()).trimmed();
+    if (why.startsWith(u':'))
+        why = why.sliced(1).trimmed();
+    if (why.isEmpty())
+        return u"The checker could not fetch the page"_s + pleaseType();
+    return u"The checker could not fetch the page: "_s + shortReason(why) + pleaseType();
 }
 
-QString badAnswerNote()
+QString badAnswerNote(const QString &reason)
 {
-    return u"The checker's answer could not be read; please type the counts that its page shows."_s;
+    if (reason.trimmed().isEmpty())
+        return u"The checker's answer could not be read"_s + pleaseType();
+    return u"The checker's answer could not be read: "_s + shortReason(reason) + pleaseType();
+}
+
+QString lateNote(Counts counts)
+{
+    return u"The checker answered after you had left this page: %1. The boxes were left as they were."_s.arg(
+        countsText(counts));
 }
 
 QString countsText(Counts counts)
@@ -213,13 +265,13 @@ QString noteFor(const Result &result)
     case Failure::None:
         return countsNote(result.counts);
     case Failure::Unreachable:
-        return unreachableNote();
+        return unreachableNote(result.reason);
     case Failure::PageNotFetched:
-        return pageNotFetchedNote();
+        return pageNotFetchedNote(result.reason);
     case Failure::BadAnswer:
         break;
     }
-    return badAnswerNote();
+    return badAnswerNote(result.reason);
 }
 
 QByteArray sampleAnswer(Service service, Counts counts)

@@ -27,7 +27,7 @@ private Q_SLOTS:
     void saysWhyWhenTheCheckerGivesNoCounts_data();
     void saysWhyWhenTheCheckerGivesNoCounts();
     void takesOnlyTheAnswerToTheLatestClick();
-    void fillsThePageAfterItWasLeft();
+    void leavesThePageAsItWasWhenTheAnswerComesLate();
 
 private:
     struct Page {
@@ -153,40 +153,56 @@ void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts_data()
 {
     QTest::addColumn<Service>("service");
     QTest::addColumn<StandInServer::Reply>("reply");
-    QTest::addColumn<QString>("expectedNote");
+    QTest::addColumn<QString>("expectedStart");
+    QTest::addColumn<QString>("expectedWhy");
 
-    const QString unreachable = Checkers::unreachableNote();
-    const QString notFetched = Checkers::pageNotFetchedNote();
-    const QString unreadable = Checkers::badAnswerNote();
-    QTest::newRow("service unavailable") << Service::Markup << StandInServer::Reply{503, "{}"} << unreachable;
-    QTest::newRow("rate limited") << Service::Style << StandInServer::Reply{429, "{}"} << unreachable;
+    const QString unreachable = QStringLiteral("The checker could not be reached: ");
+    const QString notFetched = QStringLiteral("The checker could not fetch the page: ");
+    const QString unreadable = QStringLiteral("The checker's answer could not be read: ");
+    QTest::newRow("service unavailable") << Service::Markup << StandInServer::Reply{503, "{}"} << unreachable
+                                         << QStringLiteral("HTTP 503");
+    QTest::newRow("the checker's own 404") << Service::Style << StandInServer::Reply{404, "{}"} << unreachable
+                                           << QStringLiteral("HTTP 404");
+    QTest::newRow("rate limited") << Service::Style << StandInServer::Reply{429, "{}"} << unreachable
+                                  << QStringLiteral("HTTP 429");
     QTest::newRow("never answers") << Service::Markup
-                                   << StandInServer::Reply{200, {}, StandInServer::Mode::Silent} << unreachable;
+                                   << StandInServer::Reply{200, {}, StandInServer::Mode::Silent} << unreachable
+                                   << QStringLiteral("did not answer within 0.4 s");
+    QTest::newRow("the page answered 404")
+        << Service::Markup
+        << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error","subType":"io","message":)"
+                                     R"("HTTP resource not retrievable. The HTTP status from the remote server )"
+                                     R"(was: 404."}]})"}
+        << notFetched << QStringLiteral("HTTP 404");
     QTest::newRow("page not fetched") << Service::Markup
                                       << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error",)"
                                                                    R"("message":"HTTP resource not retrievable."}]})"}
-                                      << notFetched;
-    QTest::newRow("not JSON") << Service::Style << StandInServer::Reply{200, "<html>busy</html>"} << unreadable;
+                                      << notFetched << QStringLiteral("HTTP resource not retrievable");
+    QTest::newRow("not JSON") << Service::Style << StandInServer::Reply{200, "<html>busy</html>"} << unreadable
+                              << QStringLiteral("not valid JSON");
     QTest::newRow("a negative count")
         << Service::Style
         << StandInServer::Reply{200, R"({"cssvalidation":{"result":{"errorcount":-2,"warningcount":1}}})"}
-        << unreadable;
+        << unreadable << QStringLiteral("negative");
     QTest::newRow("the connection breaks off mid-answer")
         << Service::Markup
         << StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {3, 5}), StandInServer::Mode::Truncated}
-        << unreachable;
+        << unreachable << QStringLiteral("127.0.0.1");
 }
 
 void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts()
 {
     QFETCH(Service, service);
     QFETCH(StandInServer::Reply, reply);
-    QFETCH(QString, expectedNote);
+    QFETCH(QString, expectedStart);
+    QFETCH(QString, expectedWhy);
     const Page p = page(service);
     answer = [reply](const StandInServer::Request &) { return reply; };
     driver->goToPage(p.number);
     driver->click(p.button);
-    QTRY_COMPARE(note(p), expectedNote);
+    QTRY_VERIFY2(note(p).startsWith(expectedStart), qPrintable(note(p)));
+    QVERIFY2(note(p).contains(expectedWhy), qPrintable(note(p)));
+    QVERIFY2(note(p).endsWith(QStringLiteral("; please type the counts that its page shows.")), qPrintable(note(p)));
     QCOMPARE(text(p.errors), QStringLiteral("0"));
     QCOMPARE(text(p.warnings), QStringLiteral("0"));
 }
@@ -211,19 +227,40 @@ void CheckerFillTest::takesOnlyTheAnswerToTheLatestClick()
     QCOMPARE(text(p.errors), QStringLiteral("4"));
 }
 
-void CheckerFillTest::fillsThePageAfterItWasLeft()
+void CheckerFillTest::leavesThePageAsItWasWhenTheAnswerComesLate()
 {
     answer = [](const StandInServer::Request &) {
-        return StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {6, 1})};
+        StandInServer::Reply reply{200, Checkers::sampleAnswer(Service::Markup, {6, 1})};
+        reply.delay = std::chrono::milliseconds(300);
+        return reply;
     };
-    driver->goToPage(2);
-    // Both in one go, so the answer can only come once page 3 is on show.
-    window->cmdHTMLValidate_Click();
-    window->cmdNext2_Click();
+    // Words in the warnings box bring "Analyse" back to this page later on.
+    driver->goToPage(2, QStringLiteral("http://www.example.com/"), {QStringLiteral("0"), QStringLiteral("a few")});
+    driver->click("cmdHTMLValidate");
+    const Page p = page(Service::Markup);
+    QCOMPARE(note(p), QStringLiteral("Asking the checker for its counts…"));
+    driver->click("cmdNext2");
     QVERIFY(driver->widget("fra3")->isVisible());
-    QTRY_COMPARE(text("txtHTMLErrors"), QStringLiteral("6"));
-    QCOMPARE(text("txtHTMLWarnings"), QStringLiteral("1"));
-    QCOMPARE(note(page(Service::Markup)), QStringLiteral("Filled in from the checker: 6 errors, 1 warning"));
+    QTRY_COMPARE(server->requests.size(), 1);
+    QTRY_VERIFY(note(p) != QStringLiteral("Asking the checker for its counts…"));
+
+    // Never filled into the page the user had left, so never scored.
+    const QString late = QStringLiteral(
+        "The checker answered after you had left this page: 6 errors, 1 warning. The boxes were left as they were.");
+    QCOMPARE(note(p), late);
+    QCOMPARE(text("txtHTMLErrors"), QStringLiteral("0"));
+    QCOMPARE(text("txtHTMLWarnings"), QStringLiteral("a few"));
+
+    driver->click("cmdNext3");
+    driver->click("cmdNext4");
+    driver->click("cmdAnalyse");
+    QCOMPARE(platform.messages.size(), 1);
+    QVERIFY2(platform.messages[0].contains(QStringLiteral("HTML warnings")), qPrintable(platform.messages[0]));
+    QCOMPARE(driver->pagesOnShow(), QStringList{QStringLiteral("fra2")});
+    QVERIFY(driver->widget(p.note)->isVisible());
+    QCOMPARE(note(p), late);
+    QCOMPARE(text("txtHTMLErrors"), QStringLiteral("0"));
+    QCOMPARE(text("txtHTMLWarnings"), QStringLiteral("a few"));
 }
 
 QTEST_MAIN(CheckerFillTest)
