@@ -82,6 +82,7 @@ private:
     void connectHandlers();
     void openAddress(const QString &address);
     void showPageAgain(int page);
+    void sendBackTo(QLineEdit *box);
 
     PlatformServices m_services;
     QString m_strDomain;
