@@ -99,17 +99,21 @@ QString notFetchedWhy(const QString &message)
     return quoted(message);
 }
 
-// A reason as a note quotes it: one short line that the note's few lines hold.
-QString shortReason(const QString &reason)
+// What a reason says happened, in the few words that the note's three short
+// lines have room for: the HTTP status it names ("HTTP 503") ...
+QString statusIn(const QString &reason)
 {
-    constexpr qsizetype limit = 70;
-    QString shown = quoted(reason);
-    if (shown.size() > limit)
-        return shown.first(limit).trimmed() + u'…';
-    // The note goes on after it.
-    while (shown.endsWith(u'.'))
-        shown.chop(1);
-    return shown;
+    static const QRegularExpression status(u"\\bHTTP (\\d{3})\\b"_s);
+    const QRegularExpressionMatch match = status.match(reason);
+    return match.hasMatch() ? u"HTTP "_s + match.captured(1) : QString();
+}
+
+// ... or how long the checker was waited for ("30 s"), when it never answered.
+QString waitIn(const QString &reason)
+{
+    static const QRegularExpression wait(u"\\bwithin (\\d+(?:\\.\\d+)? s)\\b"_s);
+    const QRegularExpressionMatch match = wait.match(reason);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 QString pleaseType()
@@ -216,36 +220,28 @@ Result parseAnswer(Service service, const QByteArray &answer)
 
 QString unreachableNote(const QString &reason)
 {
-    if (reason.trimmed().isEmpty())
-        return u"The checker could not be reached"_s + pleaseType();
-    return u"The checker could not be reached: "_s + shortReason(reason) + pleaseType();
+    if (const QString waited = waitIn(reason); !waited.isEmpty())
+        return u"The checker did not answer within "_s + waited + pleaseType();
+    if (const QString status = statusIn(reason); !status.isEmpty())
+        return u"The checker answered "_s + status + pleaseType();
+    return u"The checker could not be reached"_s + pleaseType();
 }
 
 QString pageNotFetchedNote(const QString &reason)
 {
-    // The reason of a parsed answer already says it in full.
-    const QString said = u"the checker could not fetch the page"_s;
-    QString why = reason.trimmed();
-    if (why.startsWith(said, Qt::CaseInsensitive))
-        why = why.sliced(said.size()).trimmed();
-    if (why.startsWith(u':'))
-        why = why.sliced(1).trimmed();
-    if (why.isEmpty())
-        return u"The checker could not fetch the page"_s + pleaseType();
-    return u"The checker could not fetch the page: "_s + shortReason(why) + pleaseType();
+    if (const QString status = statusIn(reason); !status.isEmpty())
+        return u"The checker could not fetch the page: "_s + status + pleaseType();
+    return u"The checker could not fetch the page"_s + pleaseType();
 }
 
-QString badAnswerNote(const QString &reason)
+QString badAnswerNote()
 {
-    if (reason.trimmed().isEmpty())
-        return u"The checker's answer could not be read"_s + pleaseType();
-    return u"The checker's answer could not be read: "_s + shortReason(reason) + pleaseType();
+    return u"The checker's answer could not be read"_s + pleaseType();
 }
 
 QString lateNote(Counts counts)
 {
-    return u"The checker answered after you had left this page: %1. The boxes were left as they were."_s.arg(
-        countsText(counts));
+    return u"The checker answered late: %1. The boxes were left as they were."_s.arg(countsText(counts));
 }
 
 QString countsText(Counts counts)
@@ -271,7 +267,7 @@ QString noteFor(const Result &result)
     case Failure::BadAnswer:
         break;
     }
-    return badAnswerNote(result.reason);
+    return badAnswerNote();
 }
 
 QByteArray sampleAnswer(Service service, Counts counts)

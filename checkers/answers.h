@@ -60,20 +60,21 @@ Result parseStyleAnswer(const QByteArray &answer);
 
 Result parseAnswer(Service service, const QByteArray &answer);
 
-// The window's notes for a result. A failure's note says what happened, from
-// the result's reason (shortened), and asks for the counts by hand:
-// "The checker could not be reached: validator.w3.org did not answer within
-// 30 s; please type the counts that its page shows." Without a reason the
-// note only names the kind of failure.
+// The window's notes for a result. They have three short lines, so a
+// failure's note gives what happened in a few words, read from the reason:
+// "The checker did not answer within 30 s; please type the counts that its
+// page shows.", "The checker answered HTTP 503; ...", "The checker could not
+// fetch the page: HTTP 404; ...". Without such words the note only names the
+// kind of failure: "The checker could not be reached; ...".
 QString unreachableNote(const QString &reason = {});
-QString pageNotFetchedNote(const QString &reason = {}); // "The checker could not fetch the page: HTTP 404; please ..."
-QString badAnswerNote(const QString &reason = {});
+QString pageNotFetchedNote(const QString &reason = {});
+QString badAnswerNote(); // "The checker's answer could not be read; please type the counts that its page shows."
 QString countsNote(Counts counts); // "Filled in from the checker: 3 errors, 5 warnings" ("1 error", "1 warning")
 QString countsText(Counts counts); // the counts alone: "3 errors, 5 warnings"
 QString noteFor(const Result &result); // the one of the four above that fits
 // For counts that came after the user had left the page, and so were not
-// filled in: "The checker answered after you had left this page: 3 errors,
-// 5 warnings. The boxes were left as they were."
+// filled in: "The checker answered late: 3 errors, 5 warnings. The boxes
+// were left as they were."
 QString lateNote(Counts counts);
 
 // A well-formed answer of the service's real shape holding the given counts,

@@ -108,14 +108,8 @@ try:
     press(find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON))
     press(wait_for("page 2", lambda: find(frame, "Check HTML Validation", pyatspi.ROLE_PUSH_BUTTON)))
     # The note that says what the checker answered is read out like any text.
-    # It says why: the checkers point at a closed port.
-    def unreachable_note():
-        for node in walk(frame):
-            if node.name.startswith("The checker could not be reached: ") and showing(node):
-                return node
-        return None
-
-    note = wait_for("the checker's note", unreachable_note)
+    unreachable = "The checker could not be reached; please type the counts that its page shows."
+    note = wait_for("the checker's note", lambda: find(frame, unreachable))
     check(note.getRole() == pyatspi.ROLE_LABEL, f"the checker's note is a {note.getRoleName()}, not a label")
     for step in range(3):
         press(wait_for("the next page's button", lambda: find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON)))

@@ -41,6 +41,15 @@ private:
     void pointCheckersAt(const StandInServer &server);
     QString text(const char *name) const { return driver->widget<QLineEdit>(name)->text(); }
     QString note(const Page &p) const { return driver->widget<QLabel>(p.note)->text(); }
+    // The note's few lines hold all of it; nothing is cut off at the bottom.
+    bool noteFits(const Page &p) const
+    {
+        auto *label = driver->widget<QLabel>(p.note);
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height())
+            qWarning("the note needs %d px of its %d: %s", needed, label->height(), qPrintable(label->text()));
+        return needed <= label->height();
+    }
 
     std::unique_ptr<StandInServer> server;
     std::function<StandInServer::Reply(const StandInServer::Request &)> answer;
@@ -153,56 +162,50 @@ void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts_data()
 {
     QTest::addColumn<Service>("service");
     QTest::addColumn<StandInServer::Reply>("reply");
-    QTest::addColumn<QString>("expectedStart");
-    QTest::addColumn<QString>("expectedWhy");
+    QTest::addColumn<QString>("expectedNote");
 
-    const QString unreachable = QStringLiteral("The checker could not be reached: ");
-    const QString notFetched = QStringLiteral("The checker could not fetch the page: ");
-    const QString unreadable = QStringLiteral("The checker's answer could not be read: ");
-    QTest::newRow("service unavailable") << Service::Markup << StandInServer::Reply{503, "{}"} << unreachable
-                                         << QStringLiteral("HTTP 503");
-    QTest::newRow("the checker's own 404") << Service::Style << StandInServer::Reply{404, "{}"} << unreachable
-                                           << QStringLiteral("HTTP 404");
-    QTest::newRow("rate limited") << Service::Style << StandInServer::Reply{429, "{}"} << unreachable
-                                  << QStringLiteral("HTTP 429");
-    QTest::newRow("never answers") << Service::Markup
-                                   << StandInServer::Reply{200, {}, StandInServer::Mode::Silent} << unreachable
-                                   << QStringLiteral("did not answer within 0.4 s");
+    const QString please = QStringLiteral("; please type the counts that its page shows.");
+    QTest::newRow("service unavailable") << Service::Markup << StandInServer::Reply{503, "{}"}
+                                         << QStringLiteral("The checker answered HTTP 503") + please;
+    QTest::newRow("the checker's own 404") << Service::Style << StandInServer::Reply{404, "{}"}
+                                           << QStringLiteral("The checker answered HTTP 404") + please;
+    QTest::newRow("rate limited") << Service::Style << StandInServer::Reply{429, "{}"}
+                                  << QStringLiteral("The checker answered HTTP 429") + please;
+    QTest::newRow("never answers") << Service::Markup << StandInServer::Reply{200, {}, StandInServer::Mode::Silent}
+                                   << QStringLiteral("The checker did not answer within 0.4 s") + please;
     QTest::newRow("the page answered 404")
         << Service::Markup
         << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error","subType":"io","message":)"
                                      R"("HTTP resource not retrievable. The HTTP status from the remote server )"
                                      R"(was: 404."}]})"}
-        << notFetched << QStringLiteral("HTTP 404");
+        << QStringLiteral("The checker could not fetch the page: HTTP 404") + please;
     QTest::newRow("page not fetched") << Service::Markup
                                       << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error",)"
                                                                    R"("message":"HTTP resource not retrievable."}]})"}
-                                      << notFetched << QStringLiteral("HTTP resource not retrievable");
-    QTest::newRow("not JSON") << Service::Style << StandInServer::Reply{200, "<html>busy</html>"} << unreadable
-                              << QStringLiteral("not valid JSON");
+                                      << QStringLiteral("The checker could not fetch the page") + please;
+    QTest::newRow("not JSON") << Service::Style << StandInServer::Reply{200, "<html>busy</html>"}
+                              << QStringLiteral("The checker's answer could not be read") + please;
     QTest::newRow("a negative count")
         << Service::Style
         << StandInServer::Reply{200, R"({"cssvalidation":{"result":{"errorcount":-2,"warningcount":1}}})"}
-        << unreadable << QStringLiteral("negative");
+        << QStringLiteral("The checker's answer could not be read") + please;
     QTest::newRow("the connection breaks off mid-answer")
         << Service::Markup
         << StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {3, 5}), StandInServer::Mode::Truncated}
-        << unreachable << QStringLiteral("127.0.0.1");
+        << QStringLiteral("The checker could not be reached") + please;
 }
 
 void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts()
 {
     QFETCH(Service, service);
     QFETCH(StandInServer::Reply, reply);
-    QFETCH(QString, expectedStart);
-    QFETCH(QString, expectedWhy);
+    QFETCH(QString, expectedNote);
     const Page p = page(service);
     answer = [reply](const StandInServer::Request &) { return reply; };
     driver->goToPage(p.number);
     driver->click(p.button);
-    QTRY_VERIFY2(note(p).startsWith(expectedStart), qPrintable(note(p)));
-    QVERIFY2(note(p).contains(expectedWhy), qPrintable(note(p)));
-    QVERIFY2(note(p).endsWith(QStringLiteral("; please type the counts that its page shows.")), qPrintable(note(p)));
+    QTRY_COMPARE(note(p), expectedNote);
+    QVERIFY(noteFits(p));
     QCOMPARE(text(p.errors), QStringLiteral("0"));
     QCOMPARE(text(p.warnings), QStringLiteral("0"));
 }
@@ -245,9 +248,10 @@ void CheckerFillTest::leavesThePageAsItWasWhenTheAnswerComesLate()
     QTRY_VERIFY(note(p) != QStringLiteral("Asking the checker for its counts…"));
 
     // Never filled into the page the user had left, so never scored.
-    const QString late = QStringLiteral(
-        "The checker answered after you had left this page: 6 errors, 1 warning. The boxes were left as they were.");
+    const QString late =
+        QStringLiteral("The checker answered late: 6 errors, 1 warning. The boxes were left as they were.");
     QCOMPARE(note(p), late);
+    QVERIFY(noteFits(p));
     QCOMPARE(text("txtHTMLErrors"), QStringLiteral("0"));
     QCOMPARE(text("txtHTMLWarnings"), QStringLiteral("a few"));
 

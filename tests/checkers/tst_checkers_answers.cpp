@@ -262,30 +262,34 @@ void TestCheckersAnswers::notesNameTheOutcome_data()
                           << u"Filled in from the checker: 0 errors, 0 warnings"_s;
     QTest::newRow("a stall") << Failure::Unreachable << qint64(0) << qint64(0)
                              << u"validator.w3.org did not answer within 30 s"_s
-                             << u"The checker could not be reached: validator.w3.org did not answer within 30 s"_s
-                                    + please;
+                             << u"The checker did not answer within 30 s"_s + please;
+    QTest::newRow("a stall past the whole deadline") << Failure::Unreachable << qint64(0) << qint64(0)
+                                                     << u"the checker did not finish answering within 120 s"_s
+                                                     << u"The checker did not answer within 120 s"_s + please;
+    QTest::newRow("a stall of a fraction of a second") << Failure::Unreachable << qint64(0) << qint64(0)
+                                                       << u"127.0.0.1 did not answer within 0.4 s"_s
+                                                       << u"The checker did not answer within 0.4 s"_s + please;
     QTest::newRow("the checker's own 404") << Failure::Unreachable << qint64(0) << qint64(0)
                                            << u"HTTP 404 (not found) from validator.w3.org"_s
-                                           << u"The checker could not be reached: HTTP 404 (not found) from "
-                                              u"validator.w3.org"_s + please;
+                                           << u"The checker answered HTTP 404"_s + please;
+    QTest::newRow("the checker busy") << Failure::Unreachable << qint64(0) << qint64(0)
+                                      << u"HTTP 503 (service unavailable) from jigsaw.w3.org"_s
+                                      << u"The checker answered HTTP 503"_s + please;
+    QTest::newRow("unreachable, refused") << Failure::Unreachable << qint64(0) << qint64(0)
+                                          << u"127.0.0.1 could not be reached (Connection refused)"_s
+                                          << u"The checker could not be reached"_s + please;
     QTest::newRow("unreachable, no reason") << Failure::Unreachable << qint64(0) << qint64(0) << QString()
                                             << u"The checker could not be reached"_s + please;
     QTest::newRow("the page answered 404") << Failure::PageNotFetched << qint64(0) << qint64(0)
                                            << u"the checker could not fetch the page: HTTP 404"_s
                                            << u"The checker could not fetch the page: HTTP 404"_s + please;
     QTest::newRow("page not fetched, in the checker's words")
-        << Failure::PageNotFetched << qint64(0) << qint64(0) << u"HTTP resource not retrievable."_s
-        << u"The checker could not fetch the page: HTTP resource not retrievable"_s + please;
-    QTest::newRow("page not fetched, no reason") << Failure::PageNotFetched << qint64(0) << qint64(0)
-                                                 << u"the checker could not fetch the page"_s
-                                                 << u"The checker could not fetch the page"_s + please;
+        << Failure::PageNotFetched << qint64(0) << qint64(0)
+        << u"the checker could not fetch the page: www.example.invalid: Name or service not known"_s
+        << u"The checker could not fetch the page"_s + please;
     QTest::newRow("bad answer") << Failure::BadAnswer << qint64(0) << qint64(0)
                                 << u"the answer is not a JSON object"_s
-                                << u"The checker's answer could not be read: the answer is not a JSON object"_s
-                                       + please;
-    QTest::newRow("a long reason is cut short")
-        << Failure::Unreachable << qint64(0) << qint64(0) << u"x"_s.repeated(500) + u"\n\u0007"_s
-        << u"The checker could not be reached: "_s + u"x"_s.repeated(70) + u"…"_s + please;
+                                << u"The checker's answer could not be read"_s + please;
 }
 
 void TestCheckersAnswers::notesNameTheOutcome()
@@ -310,7 +314,7 @@ void TestCheckersAnswers::notesNameTheOutcome()
         QCOMPARE(Checkers::pageNotFetchedNote(reason), note);
         break;
     case Failure::BadAnswer:
-        QCOMPARE(Checkers::badAnswerNote(reason), note);
+        QCOMPARE(Checkers::badAnswerNote(), note);
         break;
     }
 }
