@@ -71,7 +71,7 @@ Request parse(const QStringList &arguments)
         "and SORVANE_CSS_CHECKER; the options win over them.\n"
         "\n"
         "Exit status with --check: 0 with a score, 1 when a checker could not be asked or its\n"
-        "answer could not be read, 2 on wrong use."));
+        "answer could not be read, 2 on wrong use, before any checker is asked."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -149,8 +149,13 @@ Request parse(const QStringList &arguments)
     if (parser.isSet(check)) {
         CheckCommand::Request &asked = request.check;
         asked.address = parser.value(check);
-        if (parser.isSet(pageRank))
+        if (const std::optional<QString> problem = CheckCommand::addressProblem(asked.address))
+            return refused(*problem);
+        if (parser.isSet(pageRank)) {
             asked.pageRank = parser.value(pageRank);
+            if (const std::optional<QString> problem = CheckCommand::pageRankProblem(*asked.pageRank))
+                return refused(*problem);
+        }
         asked.json = parser.isSet(json);
         asked.checkerBases = request.checkerBases;
         request.action = Action::Check;

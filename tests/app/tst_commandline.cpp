@@ -125,6 +125,51 @@ void CommandLineTest::refusesBeforeAskingAnyChecker_data()
             << given + QStringList{"--check", address} + checkers
             << QStringLiteral("sorvane: -%1 is an option of the window and does not go with --check").arg(name);
     }
+
+    for (const char *pageRank : {"inf", "-inf", "INF", "infinity", "nan", "NaN", "", " "})
+        QTest::addRow("PageRank '%s'", pageRank)
+            << QStringList{"--check", address, "--pagerank", pageRank} + checkers
+            << QStringLiteral("sorvane: --pagerank needs a number, not '%1'").arg(QLatin1String(pageRank));
+    // (10 - n) × 3 leaves -32768 ..= 32767 below -10912 and above 10932;
+    // fractions are floored first.
+    for (const char *pageRank : {"-10913", "10933", "-10912.5", "1e400", "-1e400", "1e6"})
+        QTest::addRow("PageRank %s, whose term alone leaves the score's range", pageRank)
+            << QStringList{"--check", address, "--pagerank", pageRank} + checkers
+            << QStringLiteral("sorvane: --pagerank %1 cannot be counted: its term alone takes the score outside "
+                              "-32768 to 32767").arg(QLatin1String(pageRank));
+
+    const auto addressRow = [&](const char *tag, const QString &typed, const QString &error) {
+        QTest::newRow(tag) << QStringList{"--check", typed} + checkers << QStringLiteral("sorvane: --check: ") + error;
+    };
+    addressRow("a space in the path", "http://www.example.com/a b",
+               "'http://www.example.com/a b' has a space at character 25, which an address writes as %20, "
+               "as in 'http://www.example.com/a%20b'");
+    addressRow("a bar in the query, and a space after it", "http://www.example.com/?q=a|b c",
+               "'http://www.example.com/?q=a|b c' has '|' at character 28, which an address writes as %7C, "
+               "as in 'http://www.example.com/?q=a%7Cb%20c'");
+    addressRow("a quote in the fragment", "http://www.example.com/#\"top\"",
+               "'http://www.example.com/#\"top\"' has '\"' at character 25, which an address writes as %22, "
+               "as in 'http://www.example.com/#%22top%22'");
+    addressRow("a tab in the path", "http://www.example.com/a\tb",
+               "'http://www.example.com/a%09b' has a tab at character 25, which an address writes as %09, "
+               "as in 'http://www.example.com/a%09b'");
+    // A control character is never written to the terminal as it is.
+    addressRow("an escape in the path", "http://www.example.com/\x1b[2J",
+               "'http://www.example.com/%1B[2J' has the control character U+001B at character 24, which an "
+               "address writes as %1B, as in 'http://www.example.com/%1B[2J'");
+    addressRow("a percent sign that starts no code", "http://www.example.com/100%",
+               "'http://www.example.com/100%' has a '%' at character 27 that starts no %XX code; a percent sign "
+               "itself is written %25, as in 'http://www.example.com/100%25'");
+    addressRow("a space in the host", "http://www.exa mple.com/",
+               "the host part of 'http://www.exa mple.com/' cannot hold a space (character 15)");
+    addressRow("a space at the end", "http://www.example.com/ ",
+               "'http://www.example.com/ ' ends with a space; leave it out");
+    addressRow("a space at the start", " http://www.example.com/",
+               "' http://www.example.com/' begins with a space; leave it out");
+    addressRow("no host", "http:///index.html",
+               "'http:///index.html' names no host, as http://www.example.com/ names www.example.com");
+    addressRow("a port that is no number", "http://www.example.com:eighty/",
+               "'http://www.example.com:eighty/' is not a usable address: Invalid port");
 }
 
 // However the command line is wrong, no checker is asked: not the ones
@@ -157,6 +202,7 @@ void CommandLineTest::refusesBeforeAskingAnyChecker()
     QCOMPARE(program.exitCode(), 2);
     QVERIFY2(out.isEmpty(), qPrintable(out));
     QVERIFY2(QString::fromUtf8(err).startsWith(error), err.constData());
+    QVERIFY2(!err.contains('\x1b'), err.constData());
 }
 
 void CommandLineTest::asksTheNamedCheckersAboutTheGivenAddress_data()
@@ -353,6 +399,12 @@ void CommandLineTest::checksAnAddressAgainstBothCheckers_data()
     QTest::newRow("the CSS checker's answer cannot be read")
         << address << counts(Service::Markup, 0, 0) << StandInServer::Reply{200, "{\"cssvalidation\":"} << 1
         << QStringList{} << QStringLiteral("sorvane: the CSS checker at http://127.0.0.1:");
+    QTest::newRow("the lowest PageRank whose term fits")
+        << address + QStringList{"--pagerank", "-10912"} << counts(Service::Markup, 0, 0) << counts(Service::Style, 0, 0)
+        << 0 << QStringList{"  PageRank: (10 − -10912) × 3 = 32766", "Website score: 32766"} << QString();
+    QTest::newRow("the highest PageRank whose term fits")
+        << address + QStringList{"--pagerank", "10932.9"} << counts(Service::Markup, 0, 0)
+        << counts(Service::Style, 0, 0) << 0 << QStringList{"Website score: -32766"} << QString();
     QTest::newRow("counts too large to score")
         << address << counts(Service::Markup, 9000, 0) << counts(Service::Style, 0, 0) << 1 << QStringList{}
         << QStringLiteral("sorvane: these counts are too large to give a score");
