@@ -115,6 +115,7 @@ std::array<Checkers::Result, 2> askBoth(const Request &request)
     Checkers::Client client;
     for (const Service service : services)
         client.setBase(service, request.checkerBases[std::size_t(service)]);
+    client.setTimeout(request.timeout);
 
     std::array<Checkers::Result, 2> results;
     int waiting = int(services.size());

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <array>
+#include <chrono>
 #include <optional>
 
 // `sorvane --check ADDRESS`: asks both checkers for the address's counts and
@@ -18,6 +19,7 @@ struct Request {
     std::optional<QString> pageRank;  // as typed after --pagerank; pageRankProblem() finds nothing in it
     bool json = false;
     std::array<QUrl, 2> checkerBases; // indexed by Checkers::Service
+    std::chrono::milliseconds timeout{30'000};
 };
 
 // Why the address cannot be asked about, as a message for the user that names

@@ -4,7 +4,9 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QLocale>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -32,6 +34,18 @@ constexpr QtOption qtOptions[] = {
     {"dograb", false},     {"sync", false},              {"testability", false},  {"qdevel", false},
     {"qdebug", false},
 };
+
+std::optional<std::chrono::milliseconds> timeoutFrom(const QString &text)
+{
+    bool ok = false;
+    const double seconds = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(seconds) || seconds > maxTimeoutSeconds)
+        return std::nullopt;
+    const long long milliseconds = std::llround(seconds * 1000);
+    if (milliseconds < 1)
+        return std::nullopt;
+    return std::chrono::milliseconds(milliseconds);
+}
 
 Request answering(Action action, const QString &text)
 {
@@ -94,7 +108,12 @@ Request parse(const QStringList &arguments)
                                         QStringLiteral("The CSS checker to ask (default %1).")
                                             .arg(Checkers::defaultBase(Checkers::Service::Style).toString()),
                                         QStringLiteral("URL"));
-    parser.addOptions({help, version, check, pageRank, json, htmlChecker, cssChecker});
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("How long to wait for each checker, in seconds, with --check "
+                                                    "and in the window alike (default 30, at most %1).")
+                                         .arg(maxTimeoutSeconds),
+                                     QStringLiteral("SECONDS"));
+    parser.addOptions({help, version, check, pageRank, json, htmlChecker, cssChecker, timeout});
 
     std::vector<QCommandLineOption> qtOptionsKnown;
     for (const QtOption &each : qtOptions) {
@@ -136,6 +155,13 @@ Request parse(const QStringList &arguments)
     }
 
     Request request;
+    if (parser.isSet(timeout)) {
+        const std::optional<std::chrono::milliseconds> chosen = timeoutFrom(parser.value(timeout));
+        if (!chosen)
+            return refused(QStringLiteral("--timeout needs a number of seconds from 0.001 to %1, not '%2'")
+                               .arg(QString::number(maxTimeoutSeconds), parser.value(timeout)));
+        request.checkerTimeout = *chosen;
+    }
     const std::array<std::pair<Checkers::Service, const QCommandLineOption *>, 2> checkers{
         {{Checkers::Service::Markup, &htmlChecker}, {Checkers::Service::Style, &cssChecker}}};
     for (const auto &[service, option] : checkers) {
@@ -158,6 +184,7 @@ Request parse(const QStringList &arguments)
         }
         asked.json = parser.isSet(json);
         asked.checkerBases = request.checkerBases;
+        asked.timeout = request.checkerTimeout;
         request.action = Action::Check;
     }
     return request;

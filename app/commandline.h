@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <array>
+#include <chrono>
 
 // Reads the program's command line into a Request before any application
 // object exists, so that --help, --version, --check and mistakes are
@@ -14,7 +15,7 @@
 namespace CommandLine {
 
 enum class Action {
-    OpenWindow, // the wizard, asking checkerBases
+    OpenWindow, // the wizard, asking checkerBases with checkerTimeout
     Check,      // CheckCommand::run(check), without a window
     Print,      // text on standard output, exit status 0 (--help, --version)
     Refuse,     // text on standard error, exit status 2: the command line is wrong
@@ -26,8 +27,12 @@ struct Request {
     // Where the window asks the markup and the style checker (indexed by
     // Checkers::Service), from the options, the environment or the defaults.
     std::array<QUrl, 2> checkerBases;
+    std::chrono::milliseconds checkerTimeout{30'000};
     CheckCommand::Request check; // Check
 };
+
+// The longest --timeout taken, in seconds.
+inline constexpr int maxTimeoutSeconds = 600;
 
 // The arguments as the program was started with them, argv[0] first, decoded
 // as QCoreApplication decodes them but with nothing taken out.

@@ -109,6 +109,9 @@ void CommandLineTest::refusesBeforeAskingAnyChecker_data()
         QTest::addRow("-%s as the PageRank", option.name)
             << QStringList{"--check", address, "--pagerank", single} + checkers
             << QStringLiteral("sorvane: --pagerank needs a number, not '%1'").arg(single);
+        QTest::addRow("-%s as the time-out", option.name)
+            << QStringList{"--check", address, "--timeout", single} + checkers
+            << QStringLiteral("sorvane: --timeout needs a number of seconds from 0.001 to 600, not '%1'").arg(single);
         QTest::addRow("-%s as the markup checker", option.name)
             << QStringList{"--check", address, "--html-checker", single, "--css-checker", styleChecker}
             << QStringLiteral("sorvane: --html-checker: \"%1\"").arg(single);
@@ -170,6 +173,15 @@ void CommandLineTest::refusesBeforeAskingAnyChecker_data()
                "'http:///index.html' names no host, as http://www.example.com/ names www.example.com");
     addressRow("a port that is no number", "http://www.example.com:eighty/",
                "'http://www.example.com:eighty/' is not a usable address: Invalid port");
+
+    for (const char *seconds : {"0", "-1", "0.0001", "601", "1e9", "inf", "nan", "thirty", ""})
+        QTest::addRow("time-out '%s'", seconds)
+            << QStringList{"--check", address, "--timeout", seconds} + checkers
+            << QStringLiteral("sorvane: --timeout needs a number of seconds from 0.001 to 600, not '%1'")
+                   .arg(QLatin1String(seconds));
+    QTest::newRow("time-out 0 for the window")
+        << QStringList{"--timeout", "0"} + checkers
+        << QStringLiteral("sorvane: --timeout needs a number of seconds from 0.001 to 600, not '0'");
 }
 
 // However the command line is wrong, no checker is asked: not the ones
@@ -215,7 +227,7 @@ void CommandLineTest::asksTheNamedCheckersAboutTheGivenAddress_data()
     QTest::newRow("checkers after the address") << QStringList{"--check", plain} + checkers << plain;
     QTest::newRow("checkers before the address") << checkers + QStringList{"--check", plain} << plain;
     QTest::newRow("the address after '='") << QStringList{"--check=" + plain} + checkers << plain;
-    QTest::newRow("every option") << QStringList{"--check", plain, "--pagerank", "4", "--json"}
+    QTest::newRow("every option") << QStringList{"--check", plain, "--pagerank", "4", "--timeout", "10", "--json"}
                                          + checkers
                                   << plain;
     for (const char *address : {"https://www.example.com/?a=1&b=2", "http://www.example.com/a%20b",
@@ -269,9 +281,9 @@ void CommandLineTest::leavesQtOptionsToTheWindow_data()
     QTest::newRow("-platform") << QStringList{"-platform", "sorvane-none"};
     QTest::newRow("--platform") << QStringList{"--platform", "sorvane-none"};
     QTest::newRow("after the program's options")
-        << QStringList{"--html-checker", "http://127.0.0.1:9/", "-platform", "sorvane-none"};
+        << QStringList{"--timeout", "5", "--html-checker", "http://127.0.0.1:9/", "-platform", "sorvane-none"};
     QTest::newRow("before the program's options")
-        << QStringList{"-platform", "sorvane-none", "--css-checker", "http://127.0.0.1:9/"};
+        << QStringList{"-platform", "sorvane-none", "--timeout", "5", "--css-checker", "http://127.0.0.1:9/"};
     QTest::newRow("beside other Qt options")
         << QStringList{"-reverse", "-qmljsdebugger=port:1", "-style", "fusion", "-platform", "sorvane-none"};
 }
@@ -405,6 +417,10 @@ void CommandLineTest::checksAnAddressAgainstBothCheckers_data()
     QTest::newRow("the highest PageRank whose term fits")
         << address + QStringList{"--pagerank", "10932.9"} << counts(Service::Markup, 0, 0)
         << counts(Service::Style, 0, 0) << 0 << QStringList{"Website score: -32766"} << QString();
+    QTest::newRow("a checker that does not answer within the time-out")
+        << address + QStringList{"--timeout", "1"} << StandInServer::Reply{200, {}, StandInServer::Mode::Silent}
+        << counts(Service::Style, 0, 0) << 1 << QStringList{}
+        << QStringLiteral("did not answer within 1 s");
     QTest::newRow("counts too large to score")
         << address << counts(Service::Markup, 9000, 0) << counts(Service::Style, 0, 0) << 1 << QStringList{}
         << QStringLiteral("sorvane: these counts are too large to give a score");
