@@ -31,8 +31,7 @@ constexpr QtOption qtOptions[] = {
     {"qwindowtitle", true}, {"title", true},             {"session", true},       {"display", true},
     {"name", true},        {"visual", true},             {"style", true},         {"stylesheet", true},
     {"qmljsdebugger", true}, {"reverse", false},         {"widgetcount", false},  {"nograb", false},
-    {"dograb", false},     {"sync", false},              {"testability", false},  {"qdevel", false},
-    {"qdebug", false},
+    {"dograb", false},     {"testability", false},       {"qdevel", false},       {"qdebug", false},
 };
 
 std::optional<std::chrono::milliseconds> timeoutFrom(const QString &text)

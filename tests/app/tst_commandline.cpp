@@ -70,8 +70,7 @@ constexpr QtOption qtOptions[] = {
     {"qwindowtitle", true}, {"title", true},             {"session", true},       {"display", true},
     {"name", true},        {"visual", true},             {"style", true},         {"stylesheet", true},
     {"qmljsdebugger", true}, {"reverse", false},         {"widgetcount", false},  {"nograb", false},
-    {"dograb", false},     {"sync", false},              {"testability", false},  {"qdevel", false},
-    {"qdebug", false},
+    {"dograb", false},     {"testability", false},       {"qdevel", false},       {"qdebug", false},
 };
 
 // Stands for the stand-in checkers' addresses in a table's arguments.
