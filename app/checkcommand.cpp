@@ -99,16 +99,6 @@ QString nameOf(char32_t c)
     return u"'%1'"_s.arg(fromCodePoint(c));
 }
 
-// The address as a message shows it: a control would act on the terminal, so
-// each is shown as its %XX code.
-QString shown(const std::u32string &address)
-{
-    QString text;
-    for (const char32_t c : address)
-        text += isControl(c) ? percentEncoded(c) : fromCodePoint(c);
-    return text;
-}
-
 // Both checkers at once; returns when both have answered, each with its result.
 std::array<Checkers::Result, 2> askBoth(const Request &request)
 {
@@ -160,10 +150,18 @@ QJsonArray termsArray(const Scoring::ScoreResult &score)
 
 } // namespace
 
+QString printable(const QString &text)
+{
+    QString shown;
+    for (const char32_t c : text.toStdU32String())
+        shown += isControl(c) && c != U'\n' ? percentEncoded(c) : fromCodePoint(c);
+    return shown;
+}
+
 std::optional<QString> addressProblem(const QString &address)
 {
     const std::u32string text = address.toStdU32String();
-    const QString quoted = u"'%1'"_s.arg(shown(text));
+    const QString quoted = u"'%1'"_s.arg(printable(address));
     if (!address.isEmpty() && (address.front().isSpace() || address.back().isSpace())) {
         const bool atStart = address.front().isSpace();
         return u"--check: %1 %2 with %3; leave it out"_s.arg(quoted, atStart ? u"begins"_s : u"ends"_s,
@@ -220,7 +218,7 @@ std::optional<QString> pageRankProblem(const QString &pageRank)
         return std::nullopt;
     case Scoring::FieldOutcome::Skipped:
     case Scoring::FieldOutcome::NotANumber:
-        return u"--pagerank needs a number, not '%1'"_s.arg(shown(pageRank.toStdU32String()));
+        return u"--pagerank needs a number, not '%1'"_s.arg(printable(pageRank));
     case Scoring::FieldOutcome::TooLarge:
         break;
     }
@@ -235,7 +233,7 @@ int run(const Request &request)
     if (!problem && request.pageRank)
         problem = pageRankProblem(*request.pageRank);
     if (problem) {
-        print(stderr, usageError(*problem));
+        print(stderr, usageError(printable(*problem)));
         return 2;
     }
 

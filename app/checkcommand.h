@@ -22,6 +22,10 @@ struct Request {
     std::chrono::milliseconds timeout{30'000};
 };
 
+// The text as a message shows it: each control but the line feed, which
+// would act on the terminal, becomes its %XX code.
+QString printable(const QString &text);
+
 // Why the address cannot be asked about, as a message for the user that names
 // --check and says what to write instead; nothing when it is an http or https
 // address that can be sent as it is.

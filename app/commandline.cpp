@@ -124,9 +124,10 @@ Request parse(const QStringList &arguments)
         qtOptionsKnown.push_back(option);
     }
 
+    // A refused value is quoted in the message, and may hold controls.
     const auto refused = [](const QString &message) {
-        return answering(Action::Refuse,
-                         QStringLiteral("sorvane: %1\nTry 'sorvane --help' for the options.\n").arg(message));
+        return answering(Action::Refuse, QStringLiteral("sorvane: %1\nTry 'sorvane --help' for the options.\n")
+                                             .arg(CheckCommand::printable(message)));
     };
     if (!parser.parse(arguments))
         return refused(parser.errorText());

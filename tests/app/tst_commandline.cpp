@@ -178,6 +178,15 @@ void CommandLineTest::refusesBeforeAskingAnyChecker_data()
             << QStringList{"--check", address, "--timeout", seconds} + checkers
             << QStringLiteral("sorvane: --timeout needs a number of seconds from 0.001 to 600, not '%1'")
                    .arg(QLatin1String(seconds));
+    QTest::newRow("a time-out with an escape")
+        << QStringList{"--check", address, "--timeout", "\x1b[2J"} + checkers
+        << QStringLiteral("sorvane: --timeout needs a number of seconds from 0.001 to 600, not '%1B[2J'");
+    QTest::newRow("an unexpected argument with an escape")
+        << QStringList{"--check", address, "\x1b[2J"} + checkers
+        << QStringLiteral("sorvane: unexpected argument '%1B[2J'");
+    QTest::newRow("a checker with an escape")
+        << QStringList{"--check", address, "--html-checker", "http://127.0.0.1:9/\x1b[2J"} << QStringLiteral(
+               "sorvane: --html-checker: \"http://127.0.0.1:9/%1B[2J\"");
     QTest::newRow("time-out 0 for the window")
         << QStringList{"--timeout", "0"} + checkers
         << QStringLiteral("sorvane: --timeout needs a number of seconds from 0.001 to 600, not '0'");
