@@ -16,7 +16,11 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libgl-dev
     fontconfig fonts-urw-base35 fonts-texgyre
 )
+# DejaVu Sans is Debian's default face, the one the window falls back to when
+# neither of its substitutes is installed; other fonts can satisfy fontconfig
+# without it, so it is named here for the tests of that fallback.
 test_packages=(
+    fonts-dejavu-core
     xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils libxcb1-dev
     desktop-file-utils appstream appstream-compose dpkg-dev file lintian binutils
     clang libclang-rt-dev
