@@ -37,12 +37,14 @@ pid=
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# LeakSanitizer cannot run under a tracer; the suite's own runs check leaks.
+# strace, with what it records; LeakSanitizer cannot run under a tracer, and
+# the suite's own runs check leaks.
+watch=(strace -f --seccomp-bpf -qq -e trace=connect,sendto,sendmsg,sendmmsg -e signal=none)
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 traced() {
     local log=$1
     shift
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        strace -f --seccomp-bpf -qq -e trace=connect,sendto,sendmsg,sendmmsg -e signal=none -o "$log" "$@"
+    "${watch[@]}" -o "$log" "$@"
 }
 
 # The internet addresses a trace names, one "address port" a line.
@@ -99,15 +101,16 @@ run_tests() {
     done
 }
 
-# Waits until the trace shows COUNT connections to loopback, or a stray.
+# Waits until the trace shows more than COUNT connections to loopback, or a
+# stray.
 wait_for_connections() {
     local log=$1 count=$2
     for _ in $(seq 200); do
         [ -z "$(strays "$log")" ] || return 0
-        (($(loopback_connections "$log") < count)) || return 0
+        (($(loopback_connections "$log") <= count)) || return 0
         sleep 0.1
     done
-    fail "the program asked no checker within 20 s: $(loopback_connections "$log") connections"
+    fail "the program asked no checker within 20 s of the press"
 }
 
 check_program() {
@@ -130,7 +133,8 @@ check_program() {
     mkdir "$work/bin"
     printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened"\n' "$work" >"$work/bin/xdg-open"
     chmod +x "$work/bin/xdg-open"
-    PATH="$work/bin:$PATH" traced "$log" "$program" &
+    # Ending strace ends the program it started.
+    PATH="$work/bin:$PATH" "${watch[@]}" -o "$log" "$program" &
     pid=$!
     local window
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quembly - Website Sorvane$' | head -n 1)
@@ -145,10 +149,19 @@ check_program() {
     xdotool type --delay 20 'http://www.example.com/'
     keys Tab space
     keys space
-    wait_for_connections "$log" 1
+    wait_for_connections "$log" 0
+    # A refused connection is answered at once; what the first request still
+    # tries comes well within a second.
+    sleep 1
+    local asked
+    asked=$(loopback_connections "$log")
     keys Tab Tab Tab space
     keys Tab Tab Tab space
-    wait_for_connections "$log" 2
+    wait_for_connections "$log" "$asked"
+    for _ in $(seq 50); do
+        [ "$(wc -l <"$work/opened" 2>/dev/null)" != 2 ] || break
+        sleep 0.1
+    done
     [ "$(wc -l <"$work/opened" 2>/dev/null)" = 2 ] \
         || fail "the checking buttons opened '$(cat "$work/opened" 2>/dev/null)'"
     "$closewindow" "$window"
