@@ -26,8 +26,8 @@ test_packages=(
     clang libclang-rt-dev
     python3 python3-pyatspi at-spi2-core dbus-daemon
     default-jre-headless
-    # to watch, in a network namespace of its own, that the suite reaches
-    # only loopback
+    # strace and ip watch, in a network namespace of its own, that the suite
+    # reaches only loopback
     strace iproute2
 )
 # npm fetches the Nu Html Checker for its test; a Node.js that brings its own
