@@ -28,7 +28,8 @@ where=$1
 mode=$2
 shift 2
 if [ "$where" = --in-namespace ]; then
-    ip link set lo up
+    # ip lives in sbin, which is not on a user's PATH on Debian.
+    PATH=$PATH:/usr/sbin:/sbin ip link set lo up
     echo "in a network namespace of its own, with only loopback up"
 fi
 
