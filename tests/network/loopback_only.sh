@@ -10,7 +10,8 @@
 #   loopback_only.sh program SORVANE CLOSEWINDOW
 #       on the X server in DISPLAY, presses "Check HTML Validation" and
 #       "Check CSS Validation" in the real program, then runs its --check;
-#       first shows that a checker past loopback and a lookup are caught
+#       first, in a namespace, shows that a checker past loopback and a
+#       lookup are caught
 set -euo pipefail
 
 if [ "${1:-}" != --in-namespace ] && [ "${1:-}" != --without-namespace ]; then
