@@ -421,7 +421,7 @@ void CommandLineTest::checksAnAddressAgainstBothCheckers_data()
         << QStringList{} << QStringLiteral("sorvane: the CSS checker at http://127.0.0.1:");
     QTest::newRow("the lowest PageRank whose term fits")
         << address + QStringList{"--pagerank", "-10912"} << counts(Service::Markup, 0, 0) << counts(Service::Style, 0, 0)
-        << 0 << QStringList{"  PageRank: (10 − -10912) × 3 = 32766", "Website score: 32766"} << QString();
+        << 0 << QStringList{"  PageRank: (10 − (−10912)) × 3 = 32766", "Website score: 32766"} << QString();
     QTest::newRow("the highest PageRank whose term fits")
         << address + QStringList{"--pagerank", "10932.9"} << counts(Service::Markup, 0, 0)
         << counts(Service::Style, 0, 0) << 0 << QStringList{"Website score: -32766"} << QString();
