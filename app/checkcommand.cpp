@@ -12,7 +12,11 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -47,12 +51,61 @@ bool isWebAddress(const QString &address)
     return url.isValid() && (url.scheme() == "http"_L1 || url.scheme() == "https"_L1) && !url.host().isEmpty();
 }
 
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
+
+// What an address never holds as it is: blanks and controls (C1 ones too,
+// which QUrl lets through but a terminal may act on), and the characters that
+// RFC 3986 leaves out and QUrl's strict mode refuses.
+bool mustBeEncoded(char32_t c)
+{
+    return c == U' ' || isControl(c) || std::u32string_view(U"\"<>\\^`{|}").find(c) != std::u32string_view::npos;
+}
+
+bool isHexDigit(char32_t c)
+{
+    return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');
+}
+
+// A '%' that does not start a %XX code.
+bool isStrayPercent(const std::u32string &text, std::size_t at)
+{
+    return text[at] == U'%' && !(at + 2 < text.size() && isHexDigit(text[at + 1]) && isHexDigit(text[at + 2]));
+}
+
+QString fromCodePoint(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+QString percentEncoded(char32_t c)
+{
+    QString encoded;
+    for (const char byte : fromCodePoint(c).toUtf8())
+        encoded += u'%' + QString::number(uchar(byte), 16).rightJustified(2, u'0').toUpper();
+    return encoded;
+}
+
+QString nameOf(char32_t c)
+{
+    if (c == U' ')
+        return u"a space"_s;
+    if (c == U'\t')
+        return u"a tab"_s;
+    if (isControl(c))
+        return u"the control character U+"_s + QString::number(uint(c), 16).rightJustified(4, u'0').toUpper();
+    return u"'%1'"_s.arg(fromCodePoint(c));
+}
+
 // Both checkers at once; returns when both have answered, each with its result.
 std::array<Checkers::Result, 2> askBoth(const Request &request)
 {
     Checkers::Client client;
     for (const Service service : services)
         client.setBase(service, request.checkerBases[std::size_t(service)]);
+    client.setTimeout(request.timeout);
 
     std::array<Checkers::Result, 2> results;
     int waiting = int(services.size());
@@ -97,21 +150,91 @@ QJsonArray termsArray(const Scoring::ScoreResult &score)
 
 } // namespace
 
+QString printable(const QString &text)
+{
+    QString shown;
+    for (const char32_t c : text.toStdU32String())
+        shown += isControl(c) && c != U'\n' ? percentEncoded(c) : fromCodePoint(c);
+    return shown;
+}
+
+std::optional<QString> addressProblem(const QString &address)
+{
+    const std::u32string text = address.toStdU32String();
+    const QString quoted = u"'%1'"_s.arg(printable(address));
+    if (!address.isEmpty() && (address.front().isSpace() || address.back().isSpace())) {
+        const bool atStart = address.front().isSpace();
+        return u"--check: %1 %2 with %3; leave it out"_s.arg(quoted, atStart ? u"begins"_s : u"ends"_s,
+                                                            nameOf(atStart ? text.front() : text.back()));
+    }
+    const QString lower = address.toLower();
+    if (!lower.startsWith("http://"_L1) && !lower.startsWith("https://"_L1))
+        return u"--check needs an http or https address, such as http://www.example.com/, not %1"_s.arg(quoted);
+
+    // Scheme, "//", then the host part up to the path, query or fragment.
+    const std::size_t hostStart = text.find(U"//") + 2;
+    const std::size_t hostEnd = std::min(text.find_first_of(U"/?#", hostStart), text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char32_t c = text[at];
+        const bool stray = isStrayPercent(text, at);
+        if (!mustBeEncoded(c) && !stray)
+            continue;
+        const QString where = u"character %1"_s.arg(at + 1);
+        if (at >= hostStart && at < hostEnd)
+            return u"--check: the host part of %1 cannot hold %2 (%3)"_s.arg(quoted, stray ? u"a '%'"_s : nameOf(c), where);
+
+        // The same address with every such character outside the host part
+        // written as its %XX code, offered when that makes it one.
+        QString written;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool outsideHost = i < hostStart || i >= hostEnd;
+            written += outsideHost && (mustBeEncoded(text[i]) || isStrayPercent(text, i)) ? percentEncoded(text[i])
+                                                                                          : fromCodePoint(text[i]);
+        }
+        const QString instead = isWebAddress(written) ? u", as in '%1'"_s.arg(written) : QString();
+        if (stray)
+            return u"--check: %1 has a '%' at %2 that starts no %XX code; a percent sign itself is written "_s.arg(
+                       quoted, where)
+                + percentEncoded(U'%') + instead;
+        return u"--check: %1 has %2 at %3, which an address writes as %4%5"_s.arg(quoted, nameOf(c), where,
+                                                                                  percentEncoded(c), instead);
+    }
+
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid())
+        return u"--check: %1 is not a usable address: %2"_s.arg(quoted, url.errorString().section(u';', 0, 0));
+    if (url.host().isEmpty())
+        return u"--check: %1 names no host, as http://www.example.com/ names www.example.com"_s.arg(quoted);
+    return std::nullopt;
+}
+
+std::optional<QString> pageRankProblem(const QString &pageRank)
+{
+    // The term alone, as the score adds it: that refuses what is no finite
+    // number and what no score could hold, whatever the checkers answer.
+    const Scoring::FieldResult alone = Scoring::addField(pageRank, Scoring::WeightRule::PageRank, 0, QLocale::c());
+    switch (alone.outcome) {
+    case Scoring::FieldOutcome::Counted:
+        return std::nullopt;
+    case Scoring::FieldOutcome::Skipped:
+    case Scoring::FieldOutcome::NotANumber:
+        return u"--pagerank needs a number, not '%1'"_s.arg(printable(pageRank));
+    case Scoring::FieldOutcome::TooLarge:
+        break;
+    }
+    return u"--pagerank %1 cannot be counted: its term alone takes the score outside %2 to %3"_s.arg(
+        pageRank.trimmed(), QString::number(std::numeric_limits<qint16>::min()),
+        QString::number(std::numeric_limits<qint16>::max()));
+}
+
 int run(const Request &request)
 {
-    if (!isWebAddress(request.address)) {
-        print(stderr, usageError(u"--check needs an http or https address, such as http://www.example.com/, not '%1'"_s
-                                     .arg(request.address)));
+    std::optional<QString> problem = addressProblem(request.address);
+    if (!problem && request.pageRank)
+        problem = pageRankProblem(*request.pageRank);
+    if (problem) {
+        print(stderr, usageError(printable(*problem)));
         return 2;
-    }
-    const QLocale numbers = QLocale::c();
-    if (request.pageRank) {
-        bool ok = false;
-        numbers.toDouble(request.pageRank->trimmed(), &ok);
-        if (!ok) {
-            print(stderr, usageError(u"--pagerank needs a number, not '%1'"_s.arg(*request.pageRank)));
-            return 2;
-        }
     }
 
     const std::array<Checkers::Result, 2> results = askBoth(request);
@@ -133,7 +256,7 @@ int run(const Request &request)
     const std::array<QString, 5> texts{QString::number(html.errors), QString::number(html.warnings),
                                        QString::number(css.errors), QString::number(css.warnings),
                                        request.pageRank.value_or(QString())};
-    const Scoring::ScoreResult score = Scoring::computeScore(texts, numbers);
+    const Scoring::ScoreResult score = Scoring::computeScore(texts, QLocale::c());
     if (score.tooLarge || score.notANumber) {
         print(stderr, u"sorvane: these counts are too large to give a score; a score runs from -32768 to 32767.\n"
                       u"%1\n"_s.arg(Scoring::describeTerms(score)));

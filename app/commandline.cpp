@@ -1,71 +1,57 @@
 #include "commandline.h"
 
-#include "applicationidentity.h"
-#include "checkcommand.h"
 #include "checkerclient.h"
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QStringList>
+#include <QLocale>
 
+#include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace CommandLine {
 
 namespace {
 
-// Options that QGuiApplication and QApplication take for themselves; they are
-// left for the window's application object and never reported as unknown.
+// Options that QGuiApplication, QApplication and the xcb platform take for
+// themselves (Qt 6.4; -geometry, -title and -icon where xcb is the default
+// platform, as on Debian). The parser knows them so that each takes its value
+// with it, as Qt does, and a value is never read as an option.
 struct QtOption {
     const char *name;
     bool takesValue;
 };
 
 constexpr QtOption qtOptions[] = {
-    {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
-    {"qwindowgeometry", true}, {"qwindowicon", true}, {"qwindowtitle", true}, {"session", true},
-    {"display", true}, {"name", true}, {"style", true}, {"stylesheet", true},
-    {"qmljsdebugger", true}, {"reverse", false}, {"widgetcount", false}, {"nograb", false},
-    {"dograb", false}, {"sync", false},
+    {"platform", true},    {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"geometry", true},       {"qwindowicon", true},   {"icon", true},
+    {"qwindowtitle", true}, {"title", true},             {"session", true},       {"display", true},
+    {"name", true},        {"visual", true},             {"style", true},         {"stylesheet", true},
+    {"qmljsdebugger", true}, {"reverse", false},         {"widgetcount", false},  {"nograb", false},
+    {"dograb", false},     {"testability", false},       {"qdevel", false},       {"qdebug", false},
 };
 
-const QtOption *qtOption(const QString &argument)
+std::optional<std::chrono::milliseconds> timeoutFrom(const QString &text)
 {
-    QString name = argument;
-    if (name.startsWith(QLatin1String("--")))
-        name.remove(0, 2);
-    else if (name.startsWith(u'-'))
-        name.remove(0, 1);
-    else
-        return nullptr;
-    name = name.section(u'=', 0, 0);
-    for (const QtOption &option : qtOptions)
-        if (name == QLatin1String(option.name))
-            return &option;
-    return nullptr;
+    bool ok = false;
+    const double seconds = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(seconds) || seconds > maxTimeoutSeconds)
+        return std::nullopt;
+    const long long milliseconds = std::llround(seconds * 1000);
+    if (milliseconds < 1)
+        return std::nullopt;
+    return std::chrono::milliseconds(milliseconds);
 }
 
-QStringList withoutQtOptions(const QStringList &arguments)
+Request answering(Action action, const QString &text)
 {
-    QStringList kept;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (i == 0) {
-            kept.append(argument);
-            continue;
-        }
-        if (argument == QLatin1String("--")) {
-            kept.append(arguments.mid(i));
-            break;
-        }
-        if (const QtOption *option = qtOption(argument)) {
-            if (option->takesValue && !argument.contains(u'='))
-                ++i;
-            continue;
-        }
-        kept.append(argument);
-    }
-    return kept;
+    Request request;
+    request.action = action;
+    request.text = text;
+    return request;
 }
 
 void print(std::FILE *stream, const QString &text)
@@ -77,14 +63,19 @@ void print(std::FILE *stream, const QString &text)
 
 } // namespace
 
-Start handle(int argc, char *argv[])
+QStringList arguments(int argc, char *argv[])
 {
-    // Only a core application: it needs no display, and it is gone again
-    // before the window's application object is made.
-    QCoreApplication core(argc, argv);
-    setApplicationIdentity();
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list.append(QString::fromLocal8Bit(argv[i]));
+    return list;
+}
 
+Request parse(const QStringList &arguments)
+{
     QCommandLineParser parser;
+    // "-platform" is one option, as Qt reads it, not the letters p, l, a, ...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral(
         "Rates a website from what the W3C's markup and CSS checkers and its PageRank say about it.\n"
         "Started without --check, it opens the wizard window.\n"
@@ -93,7 +84,7 @@ Start handle(int argc, char *argv[])
         "and SORVANE_CSS_CHECKER; the options win over them.\n"
         "\n"
         "Exit status with --check: 0 with a score, 1 when a checker could not be asked or its\n"
-        "answer could not be read, 2 on wrong use."));
+        "answer could not be read, 2 on wrong use, before any checker is asked."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -116,52 +107,94 @@ Start handle(int argc, char *argv[])
                                         QStringLiteral("The CSS checker to ask (default %1).")
                                             .arg(Checkers::defaultBase(Checkers::Service::Style).toString()),
                                         QStringLiteral("URL"));
-    parser.addOptions({help, version, check, pageRank, json, htmlChecker, cssChecker});
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("How long to wait for each checker, in seconds, with --check "
+                                                    "and in the window alike (default 30, at most %1).")
+                                         .arg(maxTimeoutSeconds),
+                                     QStringLiteral("SECONDS"));
+    parser.addOptions({help, version, check, pageRank, json, htmlChecker, cssChecker, timeout});
 
-    const auto usageError = [](const QString &message) {
-        print(stderr, QStringLiteral("sorvane: %1\nTry 'sorvane --help' for the options.\n").arg(message));
-        return Start{2, {}};
+    std::vector<QCommandLineOption> qtOptionsKnown;
+    for (const QtOption &each : qtOptions) {
+        QCommandLineOption option(QString::fromLatin1(each.name));
+        if (each.takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+        qtOptionsKnown.push_back(option);
+    }
+
+    // A refused value is quoted in the message, and may hold controls.
+    const auto refused = [](const QString &message) {
+        return answering(Action::Refuse, QStringLiteral("sorvane: %1\nTry 'sorvane --help' for the options.\n")
+                                             .arg(CheckCommand::printable(message)));
     };
-    if (!parser.parse(withoutQtOptions(core.arguments())))
-        return usageError(parser.errorText());
+    if (!parser.parse(arguments))
+        return refused(parser.errorText());
     if (parser.isSet(help)) {
         // The usage line names the program as it is installed, not the path
         // it happened to be started from.
         QString text = parser.helpText();
         text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: sorvane [options]"));
-        print(stdout, text);
-        return {0, {}};
+        return answering(Action::Print, text);
     }
-    if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("sorvane %1\n").arg(QCoreApplication::applicationVersion()));
-        return {0, {}};
-    }
+    if (parser.isSet(version))
+        return answering(Action::Print, QStringLiteral("sorvane %1\n").arg(QStringLiteral(SORVANE_VERSION)));
     if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+        return refused(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     if (!parser.isSet(check) && (parser.isSet(pageRank) || parser.isSet(json)))
-        return usageError(QStringLiteral("--pagerank and --json go with --check"));
+        return refused(QStringLiteral("--pagerank and --json go with --check"));
+    if (parser.isSet(check)) {
+        // Qt's options set up the window, which --check never opens; taking
+        // them quietly would hide a command line that was not meant.
+        for (const QCommandLineOption &option : qtOptionsKnown) {
+            if (parser.isSet(option))
+                return refused(QStringLiteral("-%1 is an option of the window and does not go with --check")
+                                   .arg(option.names().constFirst()));
+        }
+    }
 
-    Start start;
+    Request request;
+    if (parser.isSet(timeout)) {
+        const std::optional<std::chrono::milliseconds> chosen = timeoutFrom(parser.value(timeout));
+        if (!chosen)
+            return refused(QStringLiteral("--timeout needs a number of seconds from 0.001 to %1, not '%2'")
+                               .arg(QString::number(maxTimeoutSeconds), parser.value(timeout)));
+        request.checkerTimeout = *chosen;
+    }
     const std::array<std::pair<Checkers::Service, const QCommandLineOption *>, 2> checkers{
         {{Checkers::Service::Markup, &htmlChecker}, {Checkers::Service::Style, &cssChecker}}};
     for (const auto &[service, option] : checkers) {
         const Checkers::BaseChoice choice = Checkers::resolveBase(
             service, parser.isSet(*option) ? std::optional<QString>(parser.value(*option)) : std::nullopt);
         if (!choice.error.isEmpty())
-            return usageError(choice.error);
-        start.checkerBases[std::size_t(service)] = choice.base;
+            return refused(choice.error);
+        request.checkerBases[std::size_t(service)] = choice.base;
     }
 
     if (parser.isSet(check)) {
-        CheckCommand::Request request;
-        request.address = parser.value(check);
-        if (parser.isSet(pageRank))
-            request.pageRank = parser.value(pageRank);
-        request.json = parser.isSet(json);
-        request.checkerBases = start.checkerBases;
-        start.exitStatus = CheckCommand::run(request);
+        CheckCommand::Request &asked = request.check;
+        asked.address = parser.value(check);
+        if (const std::optional<QString> problem = CheckCommand::addressProblem(asked.address))
+            return refused(*problem);
+        if (parser.isSet(pageRank)) {
+            asked.pageRank = parser.value(pageRank);
+            if (const std::optional<QString> problem = CheckCommand::pageRankProblem(*asked.pageRank))
+                return refused(*problem);
+        }
+        asked.json = parser.isSet(json);
+        asked.checkerBases = request.checkerBases;
+        asked.timeout = request.checkerTimeout;
+        request.action = Action::Check;
     }
-    return start;
+    return request;
+}
+
+int answer(const Request &request)
+{
+    const bool refusal = request.action == Action::Refuse;
+    print(refusal ? stderr : stdout, request.text);
+    return refusal ? 2 : 0;
 }
 
 } // namespace CommandLine

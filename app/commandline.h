@@ -1,22 +1,50 @@
 #pragma once
 
+#include "checkcommand.h"
+
+#include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <array>
-#include <optional>
+#include <chrono>
 
-// Reads the program's command line before any window exists, so --help,
-// --version, --check and mistakes are answered on a machine without a display.
+// Reads the program's command line into a Request before any application
+// object exists, so that --help, --version, --check and mistakes are
+// answered on a machine without a display; main() then carries it out.
 namespace CommandLine {
 
-struct Start {
-    // The exit status to end with, or nothing when the window should open.
-    std::optional<int> exitStatus;
+enum class Action {
+    OpenWindow, // the wizard, asking checkerBases with checkerTimeout
+    Check,      // CheckCommand::run(check), without a window
+    Print,      // text on standard output, exit status 0 (--help, --version)
+    Refuse,     // text on standard error, exit status 2: the command line is wrong
+};
+
+struct Request {
+    Action action = Action::OpenWindow;
+    QString text; // Print and Refuse
     // Where the window asks the markup and the style checker (indexed by
     // Checkers::Service), from the options, the environment or the defaults.
     std::array<QUrl, 2> checkerBases;
+    std::chrono::milliseconds checkerTimeout{30'000};
+    CheckCommand::Request check; // Check
 };
 
-Start handle(int argc, char *argv[]);
+// The longest --timeout taken, in seconds.
+inline constexpr int maxTimeoutSeconds = 600;
+
+// The arguments as the program was started with them, argv[0] first, decoded
+// as QCoreApplication decodes them but with nothing taken out.
+QStringList arguments(int argc, char *argv[]);
+
+// Needs no application object. Qt's own options (-platform, -style, ...)
+// are read as options wherever they stand, so that their values, and the
+// values of the program's options, are never taken for anything else; they
+// are left to the window's QApplication and refused with --check.
+Request parse(const QStringList &arguments);
+
+// Writes a Print or Refuse request's text and returns its exit status.
+int answer(const Request &request);
 
 } // namespace CommandLine

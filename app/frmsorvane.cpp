@@ -49,6 +49,30 @@ QString quoted(const QString &text)
     return end < text.size() ? text.left(end) + QStringLiteral("\u2026") : text;
 }
 
+QString notANumberMessage(const QString &label, const QString &text, const QLocale &locale)
+{
+    const QString written = Scoring::writtenInLocale(text, locale);
+    if (!written.isEmpty()) {
+        return QStringLiteral("The box \"%1\" holds \"%2\", which is not a number in this computer's language "
+                              "settings, where it is written \"%3\". Please type it that way, or clear the box to "
+                              "leave it out.")
+            .arg(label, quoted(text), written);
+    }
+    return QStringLiteral("The box \"%1\" holds \"%2\", which is not a number. "
+                          "Please type a number, or clear the box to leave it out.")
+        .arg(label, quoted(text));
+}
+
+// Named after the box at which the running score left the 16-bit range,
+// which may be a small number after large ones.
+QString tooLargeMessage(const QString &label, const QString &text)
+{
+    return QStringLiteral("These numbers are too large to give a score: at the box \"%1\", which holds \"%2\", "
+                          "the score leaves its range of -32768 to 32767. Please check the counts and the "
+                          "PageRank that you typed.")
+        .arg(label, quoted(text));
+}
+
 } // namespace
 
 frmSorvane::frmSorvane(PlatformServices services, QWidget *parent)
@@ -89,8 +113,6 @@ frmSorvane::frmSorvane(PlatformServices services, QWidget *parent)
 {
     for (const Checkers::Service service : {Checkers::Service::Markup, Checkers::Service::Style})
         m_checkerBases[std::size_t(service)] = Checkers::defaultBase(service);
-    for (const QLineEdit *box : {txtHTMLErrors, txtHTMLWarnings, txtCSSErrors, txtCSSWarnings})
-        m_programText.insert(box, box->text());
     connectHandlers();
     Form_Load();
 }
@@ -179,26 +201,17 @@ void frmSorvane::cmdAnalyse_Click()
     std::array<QString, Scoring::fields.size()> texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
         texts[i] = control<QLineEdit>(Scoring::fields[i].box)->text();
-    const Scoring::ScoreResult result = Scoring::computeScore(texts, QLocale());
-    if (result.notANumber) {
+    const QLocale locale;
+    const Scoring::ScoreResult result = Scoring::computeScore(texts, locale);
+    if (result.notANumber || result.tooLarge) {
         // The score stopped at that box: name it, then put the user in it.
         const auto at = std::size_t(result.fields.size() - 1);
-        auto *box = control<QLineEdit>(Scoring::fields[at].box);
-        m_services.messageBox(this, QStringLiteral("The box \"%1\" holds \"%2\", which is not a number. "
-                                                   "Please type a number, or clear the box to leave it out.")
-                                        .arg(QString::fromLatin1(Scoring::fields[at].label), quoted(texts[at])));
-        const std::array<QWidget *, 3> countPages{fra2, fra3, fra4};
-        const auto page = std::find_if(countPages.begin(), countPages.end(),
-                                       [box](const QWidget *frame) { return frame->isAncestorOf(box); });
-        showPageAgain(2 + int(page - countPages.begin()));
-        box->setFocus(Qt::OtherFocusReason);
-        box->selectAll();
-        return;
-    }
-    if (result.tooLarge) {
-        m_services.messageBox(this, QStringLiteral("These numbers are too large to give a score. "
-                                                   "Please check the counts and the PageRank that you typed."));
-        showPageAgain(2);
+        const QString label = QString::fromLatin1(Scoring::fields[at].label);
+        if (result.tooLarge)
+            m_services.messageBox(this, tooLargeMessage(label, texts[at]));
+        else
+            m_services.messageBox(this, notANumberMessage(label, texts[at], locale));
+        sendBackTo(control<QLineEdit>(Scoring::fields[at].box));
         return;
     }
     m_intScore = result.score;
@@ -207,6 +220,18 @@ void frmSorvane::cmdAnalyse_Click()
     picProgress->setVisible(true);
     if (!Timer1->isActive())
         Timer1->start();
+}
+
+// The box's page comes back with the focus in the box and its text selected,
+// so that the next keys typed replace it.
+void frmSorvane::sendBackTo(QLineEdit *box)
+{
+    const std::array<QWidget *, 3> countPages{fra2, fra3, fra4};
+    const auto page = std::find_if(countPages.begin(), countPages.end(),
+                                   [box](const QWidget *frame) { return frame->isAncestorOf(box); });
+    showPageAgain(2 + int(page - countPages.begin()));
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
 }
 
 // When "Analyse" cannot score what was typed, the wizard goes back to an
@@ -286,13 +311,14 @@ void frmSorvane::setCheckerTimeout(std::chrono::milliseconds timeout)
 frmSorvane::CheckerPage frmSorvane::checkerPage(Checkers::Service service) const
 {
     if (service == Checkers::Service::Markup)
-        return {txtHTMLErrors, txtHTMLWarnings, lblHTMLNote};
-    return {txtCSSErrors, txtCSSWarnings, lblCSSNote};
+        return {fra2, txtHTMLErrors, txtHTMLWarnings, lblHTMLNote};
+    return {fra3, txtCSSErrors, txtCSSWarnings, lblCSSNote};
 }
 
 // The page still opens in the browser; the checker is asked as well, in the
-// background, and its answer fills in whatever the user has left alone. The
-// client, and with it the network, is only made at the first click.
+// background, and its answer fills in whatever the user has left alone while
+// the page is on show. The client, and with it the network, is only made at
+// the first click.
 void frmSorvane::askChecker(Checkers::Service service)
 {
     if (!m_checker) {
@@ -316,6 +342,12 @@ void frmSorvane::checkerAnswered(Checkers::Service service, const Checkers::Resu
         page.note->setText(Checkers::noteFor(result));
         return;
     }
+    // Counts the user never saw must not be scored: once the page is left
+    // they are only told, in case a message sends the user back to it.
+    if (!page.frame->isVisibleTo(this)) {
+        page.note->setText(Checkers::lateNote(result.counts));
+        return;
+    }
     const bool errorsFilled = fillIfUntouched(page.errors, result.counts.errors);
     const bool warningsFilled = fillIfUntouched(page.warnings, result.counts.warnings);
     if (errorsFilled && warningsFilled)
@@ -325,13 +357,14 @@ void frmSorvane::checkerAnswered(Checkers::Service service, const Checkers::Resu
                                .arg(Checkers::countsText(result.counts)));
 }
 
+// A box the user has edited is theirs, whatever it holds now, even the "0"
+// it started with; setText() clears the mark again, so a count filled in
+// here may be filled in anew by a later answer.
 bool frmSorvane::fillIfUntouched(QLineEdit *box, qint64 count)
 {
-    if (box->text() != m_programText.value(box))
+    if (box->isModified())
         return false;
-    const QString text = QString::number(count);
-    box->setText(text);
-    m_programText.insert(box, text);
+    box->setText(QString::number(count));
     return true;
 }
 

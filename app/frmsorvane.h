@@ -4,7 +4,6 @@
 #include "form.h"
 #include "platformservices.h"
 
-#include <QHash>
 #include <QString>
 #include <QUrl>
 
@@ -34,7 +33,8 @@ class ScaledBox;
 // addresses in the links library; the platform's message box, random source
 // and browser come in through PlatformServices. Besides opening a checker's
 // page, its button also asks that checker for the counts (the checkers
-// library) and fills in the boxes the user has not typed in.
+// library) and fills in the boxes the user has not typed in, as long as the
+// page is still on show.
 class frmSorvane : public Forms::Form
 {
     Q_OBJECT
@@ -68,6 +68,7 @@ public:
 
 private:
     struct CheckerPage {
+        QWidget *frame;
         QLineEdit *errors;
         QLineEdit *warnings;
         QLabel *note;
@@ -81,6 +82,7 @@ private:
     void connectHandlers();
     void openAddress(const QString &address);
     void showPageAgain(int page);
+    void sendBackTo(QLineEdit *box);
 
     PlatformServices m_services;
     QString m_strDomain;
@@ -88,9 +90,6 @@ private:
     Checkers::Client *m_checker = nullptr;
     std::array<QUrl, 2> m_checkerBases;
     std::chrono::milliseconds m_checkerTimeout{30'000};
-    // The text the program itself last put in each count box: a box that
-    // holds anything else has been typed in and is never overwritten.
-    QHash<const QLineEdit *, QString> m_programText;
     qint16 m_intScore = 0;
     QString m_scoreTerms;
     bool m_announcing = false;

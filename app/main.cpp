@@ -1,22 +1,42 @@
 #include "applicationidentity.h"
+#include "checkcommand.h"
 #include "commandline.h"
 #include "frmsorvane.h"
 #include "showwizard.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
-    const CommandLine::Start start = CommandLine::handle(argc, argv);
-    if (start.exitStatus)
-        return *start.exitStatus;
+    const CommandLine::Request request = CommandLine::parse(CommandLine::arguments(argc, argv));
+    switch (request.action) {
+    case CommandLine::Action::Print:
+    case CommandLine::Action::Refuse:
+        return CommandLine::answer(request);
+    case CommandLine::Action::Check: {
+        // Only a core application: it needs no display. It is given the
+        // program's name alone, so that it takes nothing of the command line
+        // for itself (it would take -qmljsdebugger and the argument after it).
+        int coreArgc = 1;
+        char *coreArgv[] = {argv[0], nullptr};
+        QCoreApplication core(coreArgc, coreArgv);
+        setApplicationIdentity();
+        return CheckCommand::run(request.check);
+    }
+    case CommandLine::Action::OpenWindow:
+        break;
+    }
 
+    // The window's application object takes Qt's own options from the
+    // command line as given.
     QApplication app(argc, argv);
     setApplicationIdentity();
 
     frmSorvane window;
     for (const Checkers::Service service : {Checkers::Service::Markup, Checkers::Service::Style})
-        window.setCheckerBase(service, start.checkerBases[std::size_t(service)]);
+        window.setCheckerBase(service, request.checkerBases[std::size_t(service)]);
+    window.setCheckerTimeout(request.checkerTimeout);
     // The program's icon belongs to the application: the window keeps no icon
     // of its own and shows the program's, as task bars and switchers expect.
     showWizard(window);

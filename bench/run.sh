@@ -45,6 +45,10 @@ packages=(
 ((checker_runs == 0)) || packages+=(default-jre-headless)
 ((checker_runs == 0)) || command -v npm >/dev/null || packages+=(npm)
 
+# Whatever asks a checker without naming one asks a closed port on loopback,
+# never the public services.
+export SORVANE_HTML_CHECKER=http://127.0.0.1:9/ SORVANE_CSS_CHECKER=http://127.0.0.1:9/
+
 source tools/install-missing.sh
 install_missing "${packages[@]}"
 

@@ -7,6 +7,8 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QLatin1StringView>
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
 
 #include <cmath>
 
@@ -84,6 +86,41 @@ bool readCount(const QJsonValue &value, const QString &name, qint64 &count, Resu
     return true;
 }
 
+// What the Nu checker's "non-document-error" says went wrong, short: the
+// page's HTTP status when it names one ("HTTP resource not retrievable. The
+// HTTP status from the remote server was: 404." gives "HTTP 404"), else its
+// own words.
+QString notFetchedWhy(const QString &message)
+{
+    static const QRegularExpression status(u"HTTP status from the remote server was: *(\\d{3})\\b"_s);
+    const QRegularExpressionMatch match = status.match(message);
+    if (match.hasMatch())
+        return u"HTTP "_s + match.captured(1);
+    return quoted(message);
+}
+
+// What a reason says happened, in the few words that the note's three short
+// lines have room for: the HTTP status it names ("HTTP 503") ...
+QString statusIn(const QString &reason)
+{
+    static const QRegularExpression status(u"\\bHTTP (\\d{3})\\b"_s);
+    const QRegularExpressionMatch match = status.match(reason);
+    return match.hasMatch() ? u"HTTP "_s + match.captured(1) : QString();
+}
+
+// ... or how long the checker was waited for ("30 s"), when it never answered.
+QString waitIn(const QString &reason)
+{
+    static const QRegularExpression wait(u"\\bwithin (\\d+(?:\\.\\d+)? s)\\b"_s);
+    const QRegularExpressionMatch match = wait.match(reason);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString pleaseType()
+{
+    return u"; please type the counts that its page shows."_s;
+}
+
 QString plural(qint64 n, QLatin1StringView one, QLatin1StringView many)
 {
     return u"%1 %2"_s.arg(n).arg(n == 1 ? one : many);
@@ -139,7 +176,7 @@ Result parseMarkupAnswer(const QByteArray &answer)
             ++counts.warnings;
         } else if (typeText == "non-document-error"_L1 && !pageNotFetched) {
             pageNotFetched = true;
-            notFetched = quoted(message.value("message"_L1).toString());
+            notFetched = notFetchedWhy(message.value("message"_L1).toString());
         }
         if (counts.errors > maxCount || counts.warnings > maxCount)
             return Result::failed(Failure::BadAnswer,
@@ -147,8 +184,8 @@ Result parseMarkupAnswer(const QByteArray &answer)
     }
     if (pageNotFetched) {
         return Result::failed(Failure::PageNotFetched,
-                              notFetched.isEmpty() ? u"the checker could not read the page"_s
-                                                   : u"the checker could not read the page: %1"_s.arg(notFetched));
+                              notFetched.isEmpty() ? u"the checker could not fetch the page"_s
+                                                   : u"the checker could not fetch the page: %1"_s.arg(notFetched));
     }
     return Result::success(counts);
 }
@@ -181,19 +218,30 @@ Result parseAnswer(Service service, const QByteArray &answer)
     return service == Service::Markup ? parseMarkupAnswer(answer) : parseStyleAnswer(answer);
 }
 
-QString unreachableNote()
+QString unreachableNote(const QString &reason)
 {
-    return u"The checker could not be reached; please type the counts that its page shows."_s;
+    if (const QString waited = waitIn(reason); !waited.isEmpty())
+        return u"The checker did not answer within "_s + waited + pleaseType();
+    if (const QString status = statusIn(reason); !status.isEmpty())
+        return u"The checker answered "_s + status + pleaseType();
+    return u"The checker could not be reached"_s + pleaseType();
 }
 
-QString pageNotFetchedNote()
+QString pageNotFetchedNote(const QString &reason)
 {
-    return u"The checker could not read the page; please type the counts that its page shows."_s;
+    if (const QString status = statusIn(reason); !status.isEmpty())
+        return u"The checker could not fetch the page: "_s + status + pleaseType();
+    return u"The checker could not fetch the page"_s + pleaseType();
 }
 
 QString badAnswerNote()
 {
-    return u"The checker's answer could not be read; please type the counts that its page shows."_s;
+    return u"The checker's answer could not be read"_s + pleaseType();
+}
+
+QString lateNote(Counts counts)
+{
+    return u"The checker answered late: %1. The boxes were left as they were."_s.arg(countsText(counts));
 }
 
 QString countsText(Counts counts)
@@ -213,9 +261,9 @@ QString noteFor(const Result &result)
     case Failure::None:
         return countsNote(result.counts);
     case Failure::Unreachable:
-        return unreachableNote();
+        return unreachableNote(result.reason);
     case Failure::PageNotFetched:
-        return pageNotFetchedNote();
+        return pageNotFetchedNote(result.reason);
     case Failure::BadAnswer:
         break;
     }

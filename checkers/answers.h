@@ -57,7 +57,9 @@ struct Result {
 
 // Markup answer: errors are the messages of "type": "error"; warnings those of
 // "type": "info" with "subType": "warning"; any "type": "non-document-error"
-// (the checker could not fetch the page) gives PageNotFetched.
+// (the checker could not fetch the page) gives PageNotFetched, its reason
+// naming the page's HTTP status when the message gives one:
+// "the checker could not fetch the page: HTTP 404".
 Result parseMarkupAnswer(const QByteArray &answer);
 
 // Style answer: cssvalidation.result.errorcount and .warningcount, each a
@@ -66,13 +68,22 @@ Result parseStyleAnswer(const QByteArray &answer);
 
 Result parseAnswer(Service service, const QByteArray &answer);
 
-// The window's notes for a result.
-QString unreachableNote();    // "The checker could not be reached; please type the counts that its page shows."
-QString pageNotFetchedNote(); // "The checker could not read the page; please type the counts that its page shows."
-QString badAnswerNote();      // "The checker's answer could not be read; please type the counts that its page shows."
+// The window's notes for a result. They have three short lines, so a
+// failure's note gives what happened in a few words, read from the reason:
+// "The checker did not answer within 30 s; please type the counts that its
+// page shows.", "The checker answered HTTP 503; ...", "The checker could not
+// fetch the page: HTTP 404; ...". Without such words the note only names the
+// kind of failure: "The checker could not be reached; ...".
+QString unreachableNote(const QString &reason = {});
+QString pageNotFetchedNote(const QString &reason = {});
+QString badAnswerNote(); // "The checker's answer could not be read; please type the counts that its page shows."
 QString countsNote(Counts counts); // "Filled in from the checker: 3 errors, 5 warnings" ("1 error", "1 warning")
 QString countsText(Counts counts); // the counts alone: "3 errors, 5 warnings"
 QString noteFor(const Result &result); // the one of the four above that fits
+// For counts that came after the user had left the page, and so were not
+// filled in: "The checker answered late: 3 errors, 5 warnings. The boxes
+// were left as they were."
+QString lateNote(Counts counts);
 
 // A well-formed answer of the service's real shape holding the given counts,
 // e.g. to measure the parsers; parseAnswer() reads the same counts back.

@@ -27,3 +27,26 @@ function(sorvane_add_test name)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
 endfunction()
+
+# sorvane_keep_checkers_on_loopback()
+#
+# Points both checkers at a closed port on loopback for every test of the
+# build, however and in whichever folder it is registered, so that a test
+# which presses a checking button without naming a checker never looks up the
+# public services. CTest reads the script written here before the tests of
+# each folder and every test inherits what it sets in CTest's own
+# environment; a test that names a checker of its own, in its ENVIRONMENT or
+# in its code, keeps it. Called once all folders are known.
+function(sorvane_keep_checkers_on_loopback)
+    set(script ${CMAKE_BINARY_DIR}/loopback-checkers.cmake)
+    file(WRITE ${script}
+        "set(ENV{SORVANE_HTML_CHECKER} http://127.0.0.1:9/)\n"
+        "set(ENV{SORVANE_CSS_CHECKER} http://127.0.0.1:9/)\n")
+    set(folders ${PROJECT_SOURCE_DIR})
+    while(folders)
+        list(POP_FRONT folders folder)
+        set_property(DIRECTORY ${folder} APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+        get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${subfolders})
+    endwhile()
+endfunction()

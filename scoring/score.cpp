@@ -1,6 +1,8 @@
 #include "score.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
 #include <QStringList>
 #include <QStringView>
 
@@ -222,6 +224,7 @@ QString describeTerm(const Field &field, const FieldResult &result)
     const QString label = QString::fromLatin1(field.label);
     switch (result.outcome) {
     case FieldOutcome::Skipped:
+        return label + u": left empty, not counted"_s;
     case FieldOutcome::NotANumber:
         return label + u": not a number, not counted"_s;
     case FieldOutcome::TooLarge:
@@ -239,7 +242,10 @@ QString describeTerm(const Field &field, const FieldResult &result)
     case WeightRule::Once:
         return u"%1: %2 × 1 = %3"_s.arg(label, n, term);
     case WeightRule::PageRank:
-        return u"%1: (10 − %2) × 3 = %3"_s.arg(label, n, term);
+        // A negative PageRank in brackets, so that its sign is not read as
+        // a second subtraction.
+        return u"%1: (10 − %2) × 3 = %3"_s.arg(
+            label, result.n < 0 ? u"(−%1)"_s.arg(decimal(-result.n)) : n, term);
     }
     return label;
 }
@@ -297,6 +303,34 @@ ScoreResult computeScore(const std::array<QString, 5> &texts, const QLocale &loc
         result.score = field.score;
     }
     return result;
+}
+
+QString writtenInLocale(const QString &text, const QLocale &locale)
+{
+    if (locale.decimalPoint() == u"."_s)
+        return {};
+    bool ok = false;
+    locale.toDouble(text, &ok);
+    if (ok)
+        return {};
+    static const QRegularExpression fraction(u"^\\s*([+-]?)([0-9]*)\\.([0-9]+)\\s*$"_s);
+    const QRegularExpressionMatch match = fraction.match(text);
+    if (!match.hasMatch())
+        return {};
+    const auto digits = [&locale](QStringView ascii) {
+        QString written;
+        for (const QChar digit : ascii)
+            written += locale.toString(digit.unicode() - u'0');
+        return written;
+    };
+    QString written;
+    if (match.capturedView(1) == u"-")
+        written += locale.negativeSign();
+    const QStringView whole = match.capturedView(2);
+    written += digits(whole.isEmpty() ? u"0" : whole) + locale.decimalPoint() + digits(match.capturedView(3));
+    // Offered only when the locale reads it back.
+    locale.toDouble(written, &ok);
+    return ok ? written : QString();
 }
 
 QString describeTerms(const ScoreResult &result)

@@ -61,8 +61,15 @@ struct ScoreResult {
 // Computes the score of the five texts (in the order of `fields`) from `start`.
 ScoreResult computeScore(const std::array<QString, 5> &texts, const QLocale &locale, qint16 start = 0);
 
-// One line per field saying what it added, e.g. "HTML errors: 3 × 4 = 12" or
-// "PageRank: not a number, not counted".
+// One line per field saying what it added, e.g. "HTML errors: 3 × 4 = 12",
+// "PageRank: (10 − (−1)) × 3 = 33" or "CSS errors: left empty, not counted".
 QString describeTerms(const ScoreResult &result);
+
+// How the locale writes a decimal fraction typed with a full stop, for a
+// text the locale does not read as a number: "1.5" is "1,5" in German and
+// Swedish and "١٫٥" in Egyptian Arabic. Empty when the text is a number of
+// the locale's, is not a plain decimal fraction with a full stop, or when
+// the locale's own decimal separator is the full stop.
+QString writtenInLocale(const QString &text, const QLocale &locale);
 
 } // namespace Scoring

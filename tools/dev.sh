@@ -16,13 +16,20 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libgl-dev
     fontconfig fonts-urw-base35 fonts-texgyre
 )
+# DejaVu Sans is Debian's default face, the one the window falls back to when
+# neither of its substitutes is installed; other fonts can satisfy fontconfig
+# without it, so it is named here for the tests of that fallback.
 test_packages=(
+    fonts-dejavu-core
     xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils libxcb1-dev
     desktop-file-utils appstream appstream-compose dpkg-dev file lintian binutils
     zlib1g-dev
     clang libclang-rt-dev
     python3 python3-pyatspi at-spi2-core dbus-daemon
     default-jre-headless
+    # strace and ip watch, in a network namespace of its own, that the suite
+    # reaches only loopback
+    strace iproute2
 )
 # npm fetches the Nu Html Checker for its test; a Node.js that brings its own
 # npm conflicts with Debian's package, so that is only installed when missing.

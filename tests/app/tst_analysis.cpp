@@ -2,12 +2,14 @@
 #include "frmsorvane.h"
 #include "progress.h"
 #include "scaledbox.h"
+#include "score.h"
 #include "windowdriver.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void cleanup();
 
     void runsFromAnAddressToItsScore();
+    void theBreakdownNamesEmptyBoxesAndBracketsANegativePageRank();
     void showsTheScoreOfTheFieldsTyped_data();
     void showsTheScoreOfTheFieldsTyped();
     void aBarOfExactly101DoesNotComplete();
@@ -37,8 +40,11 @@ private Q_SLOTS:
     void takesABoxThatHoldsWordsBackToItsPage_data();
     void takesABoxThatHoldsWordsBackToItsPage();
     void namesTheFirstBoxInOrderThatHoldsWords();
-    void takesNumbersTooLargeToScoreBackToPageTwo_data();
-    void takesNumbersTooLargeToScoreBackToPageTwo();
+    void takesNumbersTooLargeToScoreToTheBoxWhereTheScoreLeftItsRange_data();
+    void takesNumbersTooLargeToScoreToTheBoxWhereTheScoreLeftItsRange();
+    void theTooLargeMessageLeavesTheKeyboardInItsBox();
+    void showsHowThisLocaleWritesAFraction_data();
+    void showsHowThisLocaleWritesAFraction();
     void randomStaysWithinItsBoundsAndReachesBothEnds();
 
 private:
@@ -58,8 +64,13 @@ static const QString complete = QStringLiteral("Website analysis complete!");
 static const QString verdict = QStringLiteral(
     "We have successfully analysed the scores that you've given us. If your score is below 30 then your website "
     "is doing well, otherwise contact us to find out how we can help you.");
-static const QString tooLarge = QStringLiteral(
-    "These numbers are too large to give a score. Please check the counts and the PageRank that you typed.");
+static QString tooLarge(const char *label, const QString &text)
+{
+    return QStringLiteral("These numbers are too large to give a score: at the box \"%1\", which holds \"%2\", the "
+                          "score leaves its range of -32768 to 32767. Please check the counts and the PageRank that "
+                          "you typed.")
+        .arg(QString::fromLatin1(label), text);
+}
 
 // The window reads numbers in the default locale; these tests write them as
 // in US English.
@@ -100,6 +111,20 @@ void AnalysisTest::runsFromAnAddressToItsScore()
     QVERIFY2(terms.contains(QStringLiteral("HTML errors: 3 × 4 = 12")), qPrintable(terms));
     QCOMPARE(terms.count(u'\n'), 4);
     QCOMPARE(driver->widget("lblScore")->accessibleDescription(), terms);
+}
+
+void AnalysisTest::theBreakdownNamesEmptyBoxesAndBracketsANegativePageRank()
+{
+    driver->goToPage(5, QStringLiteral("http://www.example.com/"), {"1", "", "   ", "2", "-1"});
+    driver->click("cmdAnalyse");
+    setBarWidth(102);
+    window->Timer1_Timer();
+    QCOMPARE(scoreText(), QStringLiteral("Website score: 39"));
+    QCOMPARE(driver->widget("lblScore")->toolTip(), QStringLiteral("HTML errors: 1 × 4 = 4\n"
+                                                                   "HTML warnings: left empty, not counted\n"
+                                                                   "CSS errors: left empty, not counted\n"
+                                                                   "CSS warnings: 2 × 1 = 2\n"
+                                                                   "PageRank: (10 − (−1)) × 3 = 33"));
 }
 
 void AnalysisTest::showsTheScoreOfTheFieldsTyped_data()
@@ -318,43 +343,172 @@ void AnalysisTest::namesTheFirstBoxInOrderThatHoldsWords()
     QCOMPARE(window->intScore(), 0);
 }
 
-void AnalysisTest::takesNumbersTooLargeToScoreBackToPageTwo_data()
+void AnalysisTest::takesNumbersTooLargeToScoreToTheBoxWhereTheScoreLeftItsRange_data()
 {
-    QTest::addColumn<QString>("htmlErrors");
-    QTest::newRow("beyond the range at the last field") << "8185";
-    QTest::newRow("beyond the range at once") << "1000000";
-    QTest::newRow("beyond a double") << "1e400";
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("named");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("corrected"); // the score once the box holds 2
+
+    // The other boxes hold 1, 2, 3, 4 and 5, which score 33.
+    QTest::newRow("beyond the range at the last field") << 0 << "8185" << 4 << "fra4" << "Step 4 of 5" << 37;
+    QTest::newRow("beyond the range at once") << 0 << "1000000" << 0 << "fra2" << "Step 2 of 5" << 37;
+    QTest::newRow("beyond a double") << 0 << "1e400" << 0 << "fra2" << "Step 2 of 5" << 37;
+    QTest::newRow("below the range") << 1 << "-20000" << 1 << "fra2" << "Step 2 of 5" << 33;
+    QTest::newRow("CSS warnings beyond the range") << 3 << "40000" << 3 << "fra3" << "Step 3 of 5" << 31;
+    QTest::newRow("a PageRank far below 0") << 4 << "-11000" << 4 << "fra4" << "Step 4 of 5" << 42;
 }
 
-void AnalysisTest::takesNumbersTooLargeToScoreBackToPageTwo()
+void AnalysisTest::takesNumbersTooLargeToScoreToTheBoxWhereTheScoreLeftItsRange()
 {
-    QFETCH(QString, htmlErrors);
-    driver->goToPage(5, QStringLiteral("http://www.example.com/"), {"1", "2", "3", "4", "5"});
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(int, named);
+    QFETCH(QString, page);
+    QFETCH(QString, step);
+    QFETCH(int, corrected);
+
+    QStringList counts{"1", "2", "3", "4", "5"};
+    driver->goToPage(5, QStringLiteral("http://www.example.com/"), counts);
     driver->click("cmdAnalyse");
     timer()->stop();
     QCOMPARE(window->intScore(), 33);
 
-    driver->widget<QLineEdit>("txtHTMLErrors")->setText(htmlErrors);
+    driver->widget<QLineEdit>(boxes[field])->setText(text);
+    counts[field] = text;
     const float width = barWidth();
     driver->click("cmdAnalyse");
-    QCOMPARE(platform.messages, QStringList{tooLarge});
-    QCOMPARE(driver->pagesOnShow(), QStringList{"fra2"});
-    QCOMPARE(driver->widget<QLabel>("lblStep")->text(), QStringLiteral("Step 2 of 5"));
+    QCoreApplication::processEvents();
+    QCOMPARE(platform.messages, QStringList{tooLarge(Scoring::fields[named].label, counts[named])});
+    QCOMPARE(driver->pagesOnShow(), QStringList{page});
+    QCOMPARE(driver->widget<QLabel>("lblStep")->text(), step);
+    auto *box = driver->widget<QLineEdit>(boxes[named]);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(box->selectedText(), counts[named]);
     QCOMPARE(window->intScore(), 33);
-    QCOMPARE(driver->widget<QLineEdit>("txtHTMLErrors")->text(), htmlErrors);
-    QCOMPARE(driver->widget<QLineEdit>("txtPageRank")->text(), QStringLiteral("5"));
+    QCOMPARE(boxTexts(), counts);
     QVERIFY(driver->widget("picProgress")->isVisible());
     QVERIFY(!timer()->isActive());
     QCOMPARE(barWidth(), width);
 
     // Corrected, the pages walk on to a score again.
-    driver->type("txtHTMLErrors", QStringLiteral("2"));
-    driver->click("cmdNext2");
-    driver->click("cmdNext3");
-    driver->click("cmdNext4");
+    driver->type(boxes[field], QStringLiteral("2"));
+    for (const char *next : {"cmdNext2", "cmdNext3", "cmdNext4"})
+        if (driver->widget(next)->isVisible())
+            driver->click(next);
     driver->click("cmdAnalyse");
-    QCOMPARE(window->intScore(), 37);
     QCOMPARE(platform.messages.size(), 1);
+    counts[field] = QStringLiteral("2");
+    QCOMPARE(boxTexts(), counts);
+    QCOMPARE(window->intScore(), corrected);
+}
+
+void AnalysisTest::showsHowThisLocaleWritesAFraction_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // empty when the text is scored
+    QTest::addColumn<int>("score");
+
+    const auto writtenAs = [](const char *label, const QString &text, const QString &written) {
+        return QStringLiteral("The box \"%1\" holds \"%2\", which is not a number in this computer's language "
+                              "settings, where it is written \"%3\". Please type it that way, or clear the box to "
+                              "leave it out.")
+            .arg(QString::fromLatin1(label), text, written);
+    };
+    QTest::newRow("de_DE") << "de_DE" << 0 << "1.5" << writtenAs("HTML errors", "1.5", "1,5") << 0;
+    QTest::newRow("de_DE, negative") << "de_DE" << 2 << "-0.25"
+                                     << writtenAs("CSS errors", "-0.25", "-0,25") << 0;
+    QTest::newRow("de_DE, grouped thousands") << "de_DE" << 0 << "1.000" << QString() << 4030;
+    QTest::newRow("de_DE, its own decimal comma") << "de_DE" << 0 << "2,5" << QString() << 38;
+    QTest::newRow("sv_SE") << "sv_SE" << 3 << "1.5" << writtenAs("CSS warnings", "1.5", "1,5") << 0;
+    QTest::newRow("ar_EG") << "ar_EG" << 4 << "1.5"
+                           << writtenAs("PageRank", "1.5", QStringLiteral("\u0661\u066b\u0665")) << 0;
+    QTest::newRow("de_DE, words get no hint")
+        << "de_DE" << 1 << "1.5 warnings"
+        << QStringLiteral("The box \"HTML warnings\" holds \"1.5 warnings\", which is not a number. "
+                          "Please type a number, or clear the box to leave it out.")
+        << 0;
+}
+
+void AnalysisTest::showsHowThisLocaleWritesAFraction()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(int, score);
+
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    QStringList counts{"0", "0", "0", "0", "0"};
+    counts[field] = text;
+    driver->goToPage(5, QStringLiteral("http://www.example.com/"), counts);
+    driver->click("cmdAnalyse");
+    QCoreApplication::processEvents();
+    if (message.isEmpty()) {
+        QCOMPARE(platform.messages, QStringList());
+        QCOMPARE(window->intScore(), score);
+        return;
+    }
+    QCOMPARE(platform.messages, QStringList{message});
+    auto *box = driver->widget<QLineEdit>(boxes[field]);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(box->selectedText(), text);
+    QCOMPARE(window->intScore(), 0);
+}
+
+// Pressed through with the keyboard alone: the box that overflowed takes the
+// focus, so the Space that follows types into it and opens nothing.
+void AnalysisTest::theTooLargeMessageLeavesTheKeyboardInItsBox()
+{
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const auto tabTo = [](const char *name) {
+        for (int presses = 0; presses < 30; ++presses) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (focus->objectName() == QLatin1String(name))
+                return;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QFAIL(name);
+    };
+    const auto typeInto = [&](const char *box, const QString &text) {
+        tabTo(box);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    const auto press = [&](const char *button) {
+        tabTo(button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+    };
+
+    typeInto("txtDomain", QStringLiteral("http://www.example.com/"));
+    press("cmdNext1");
+    typeInto("txtHTMLErrors", QStringLiteral("9000"));
+    press("cmdNext2");
+    press("cmdNext3");
+    press("cmdNext4");
+    press("cmdAnalyse");
+    QCOMPARE(platform.messages.size(), 1);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    auto *box = driver->widget<QLineEdit>("txtHTMLErrors");
+    const QString selected = box->selectedText();
+
+    QTest::keyClick(focus, Qt::Key_Space);
+    QTest::qWait(50);
+    QCOMPARE(platform.opened, QStringList());
+    QCOMPARE(platform.messages.size(), 1);
+    QCOMPARE(focus, box);
+    QCOMPARE(selected, QStringLiteral("9000"));
+    QCOMPARE(platform.messages, QStringList{tooLarge("HTML errors", QStringLiteral("9000"))});
+    QCOMPARE(driver->pagesOnShow(), QStringList{"fra2"});
 }
 
 void AnalysisTest::randomStaysWithinItsBoundsAndReachesBothEnds()

@@ -23,10 +23,11 @@ private Q_SLOTS:
     void fillsUntouchedBoxesAndSaysSo_data();
     void fillsUntouchedBoxesAndSaysSo();
     void neverOverwritesABoxTheUserTypedIn();
+    void keepsATypedZeroWhileTheAnswerIsPending();
     void saysWhyWhenTheCheckerGivesNoCounts_data();
     void saysWhyWhenTheCheckerGivesNoCounts();
     void takesOnlyTheAnswerToTheLatestClick();
-    void fillsThePageAfterItWasLeft();
+    void leavesThePageAsItWasWhenTheAnswerComesLate();
 
 private:
     struct Page {
@@ -40,6 +41,15 @@ private:
     void pointCheckersAt(const StandInServer &server);
     QString text(const char *name) const { return driver->widget<QLineEdit>(name)->text(); }
     QString note(const Page &p) const { return driver->widget<QLabel>(p.note)->text(); }
+    // The note's few lines hold all of it; nothing is cut off at the bottom.
+    bool noteFits(const Page &p) const
+    {
+        auto *label = driver->widget<QLabel>(p.note);
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height())
+            qWarning("the note needs %d px of its %d: %s", needed, label->height(), qPrintable(label->text()));
+        return needed <= label->height();
+    }
 
     std::unique_ptr<StandInServer> server;
     std::function<StandInServer::Reply(const StandInServer::Request &)> answer;
@@ -130,32 +140,59 @@ void CheckerFillTest::neverOverwritesABoxTheUserTypedIn()
     QCOMPARE(text(p.warnings), QStringLiteral("9"));
 }
 
+void CheckerFillTest::keepsATypedZeroWhileTheAnswerIsPending()
+{
+    answer = [](const StandInServer::Request &) {
+        StandInServer::Reply reply{200, Checkers::sampleAnswer(Service::Markup, {3, 5})};
+        reply.delay = std::chrono::milliseconds(200);
+        return reply;
+    };
+    driver->goToPage(2);
+    driver->click("cmdHTMLValidate");
+    const Page p = page(Service::Markup);
+    QTRY_COMPARE(server->requests.size(), 1);
+    // The same text the box started with, but typed: the user's own count.
+    driver->type(p.errors, QStringLiteral("0"));
+    QTRY_COMPARE(note(p), QStringLiteral("The checker found 3 errors, 5 warnings; what you typed was kept."));
+    QCOMPARE(text(p.errors), QStringLiteral("0"));
+    QCOMPARE(text(p.warnings), QStringLiteral("5"));
+}
+
 void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts_data()
 {
     QTest::addColumn<Service>("service");
     QTest::addColumn<StandInServer::Reply>("reply");
     QTest::addColumn<QString>("expectedNote");
 
-    const QString unreachable = Checkers::unreachableNote();
-    const QString notFetched = Checkers::pageNotFetchedNote();
-    const QString unreadable = Checkers::badAnswerNote();
-    QTest::newRow("service unavailable") << Service::Markup << StandInServer::Reply{503, "{}"} << unreachable;
-    QTest::newRow("rate limited") << Service::Style << StandInServer::Reply{429, "{}"} << unreachable;
-    QTest::newRow("never answers") << Service::Markup
-                                   << StandInServer::Reply{200, {}, StandInServer::Mode::Silent} << unreachable;
+    const QString please = QStringLiteral("; please type the counts that its page shows.");
+    QTest::newRow("service unavailable") << Service::Markup << StandInServer::Reply{503, "{}"}
+                                         << QStringLiteral("The checker answered HTTP 503") + please;
+    QTest::newRow("the checker's own 404") << Service::Style << StandInServer::Reply{404, "{}"}
+                                           << QStringLiteral("The checker answered HTTP 404") + please;
+    QTest::newRow("rate limited") << Service::Style << StandInServer::Reply{429, "{}"}
+                                  << QStringLiteral("The checker answered HTTP 429") + please;
+    QTest::newRow("never answers") << Service::Markup << StandInServer::Reply{200, {}, StandInServer::Mode::Silent}
+                                   << QStringLiteral("The checker did not answer within 0.4 s") + please;
+    QTest::newRow("the page answered 404")
+        << Service::Markup
+        << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error","subType":"io","message":)"
+                                     R"("HTTP resource not retrievable. The HTTP status from the remote server )"
+                                     R"(was: 404."}]})"}
+        << QStringLiteral("The checker could not fetch the page: HTTP 404") + please;
     QTest::newRow("page not fetched") << Service::Markup
                                       << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error",)"
                                                                    R"("message":"HTTP resource not retrievable."}]})"}
-                                      << notFetched;
-    QTest::newRow("not JSON") << Service::Style << StandInServer::Reply{200, "<html>busy</html>"} << unreadable;
+                                      << QStringLiteral("The checker could not fetch the page") + please;
+    QTest::newRow("not JSON") << Service::Style << StandInServer::Reply{200, "<html>busy</html>"}
+                              << QStringLiteral("The checker's answer could not be read") + please;
     QTest::newRow("a negative count")
         << Service::Style
         << StandInServer::Reply{200, R"({"cssvalidation":{"result":{"errorcount":-2,"warningcount":1}}})"}
-        << unreadable;
+        << QStringLiteral("The checker's answer could not be read") + please;
     QTest::newRow("the connection breaks off mid-answer")
         << Service::Markup
         << StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {3, 5}), StandInServer::Mode::Truncated}
-        << unreachable;
+        << QStringLiteral("The checker could not be reached") + please;
 }
 
 void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts()
@@ -168,6 +205,7 @@ void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts()
     driver->goToPage(p.number);
     driver->click(p.button);
     QTRY_COMPARE(note(p), expectedNote);
+    QVERIFY(noteFits(p));
     QCOMPARE(text(p.errors), QStringLiteral("0"));
     QCOMPARE(text(p.warnings), QStringLiteral("0"));
 }
@@ -192,19 +230,41 @@ void CheckerFillTest::takesOnlyTheAnswerToTheLatestClick()
     QCOMPARE(text(p.errors), QStringLiteral("4"));
 }
 
-void CheckerFillTest::fillsThePageAfterItWasLeft()
+void CheckerFillTest::leavesThePageAsItWasWhenTheAnswerComesLate()
 {
     answer = [](const StandInServer::Request &) {
-        return StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {6, 1})};
+        StandInServer::Reply reply{200, Checkers::sampleAnswer(Service::Markup, {6, 1})};
+        reply.delay = std::chrono::milliseconds(300);
+        return reply;
     };
-    driver->goToPage(2);
-    // Both in one go, so the answer can only come once page 3 is on show.
-    window->cmdHTMLValidate_Click();
-    window->cmdNext2_Click();
+    // Words in the warnings box bring "Analyse" back to this page later on.
+    driver->goToPage(2, QStringLiteral("http://www.example.com/"), {QStringLiteral("0"), QStringLiteral("a few")});
+    driver->click("cmdHTMLValidate");
+    const Page p = page(Service::Markup);
+    QCOMPARE(note(p), QStringLiteral("Asking the checker for its counts…"));
+    driver->click("cmdNext2");
     QVERIFY(driver->widget("fra3")->isVisible());
-    QTRY_COMPARE(text("txtHTMLErrors"), QStringLiteral("6"));
-    QCOMPARE(text("txtHTMLWarnings"), QStringLiteral("1"));
-    QCOMPARE(note(page(Service::Markup)), QStringLiteral("Filled in from the checker: 6 errors, 1 warning"));
+    QTRY_COMPARE(server->requests.size(), 1);
+    QTRY_VERIFY(note(p) != QStringLiteral("Asking the checker for its counts…"));
+
+    // Never filled into the page the user had left, so never scored.
+    const QString late =
+        QStringLiteral("The checker answered late: 6 errors, 1 warning. The boxes were left as they were.");
+    QCOMPARE(note(p), late);
+    QVERIFY(noteFits(p));
+    QCOMPARE(text("txtHTMLErrors"), QStringLiteral("0"));
+    QCOMPARE(text("txtHTMLWarnings"), QStringLiteral("a few"));
+
+    driver->click("cmdNext3");
+    driver->click("cmdNext4");
+    driver->click("cmdAnalyse");
+    QCOMPARE(platform.messages.size(), 1);
+    QVERIFY2(platform.messages[0].contains(QStringLiteral("HTML warnings")), qPrintable(platform.messages[0]));
+    QCOMPARE(driver->pagesOnShow(), QStringList{QStringLiteral("fra2")});
+    QVERIFY(driver->widget(p.note)->isVisible());
+    QCOMPARE(note(p), late);
+    QCOMPARE(text("txtHTMLErrors"), QStringLiteral("0"));
+    QCOMPARE(text("txtHTMLWarnings"), QStringLiteral("a few"));
 }
 
 QTEST_MAIN(CheckerFillTest)

@@ -1,4 +1,5 @@
 #include "answers.h"
+#include "checkerclient.h"
 #include "standinserver.h"
 
 #include <QJsonArray>
@@ -7,6 +8,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <QUrl>
+
+#include <algorithm>
+#include <utility>
 
 using Checkers::Service;
 
@@ -22,6 +27,12 @@ private Q_SLOTS:
     void checksAnAddressAgainstBothCheckers_data();
     void checksAnAddressAgainstBothCheckers();
     void printsOneJsonObject();
+    void refusesBeforeAskingAnyChecker_data();
+    void refusesBeforeAskingAnyChecker();
+    void asksTheNamedCheckersAboutTheGivenAddress_data();
+    void asksTheNamedCheckersAboutTheGivenAddress();
+    void leavesQtOptionsToTheWindow_data();
+    void leavesQtOptionsToTheWindow();
 
 private:
     struct Run {
@@ -34,14 +45,37 @@ private:
 
 namespace {
 
-QProcessEnvironment withoutDisplay()
+// No display, and checkers that sit at `checkers` (a closed loopback port
+// unless a test names its own), so that nothing is ever asked past loopback.
+QProcessEnvironment withoutDisplay(const QByteArray &checkers = "http://127.0.0.1:9/")
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SORVANE_HTML_CHECKER",
-                             "SORVANE_CSS_CHECKER"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
+    for (const Service service : {Service::Markup, Service::Style})
+        environment.insert(QString::fromLatin1(Checkers::environmentVariable(service)), QString::fromLatin1(checkers));
     return environment;
 }
+
+// The options that Qt's application objects and its xcb platform take from
+// the command line, and whether each takes a value.
+struct QtOption {
+    const char *name;
+    bool takesValue;
+};
+
+constexpr QtOption qtOptions[] = {
+    {"platform", true},    {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"geometry", true},       {"qwindowicon", true},   {"icon", true},
+    {"qwindowtitle", true}, {"title", true},             {"session", true},       {"display", true},
+    {"name", true},        {"visual", true},             {"style", true},         {"stylesheet", true},
+    {"qmljsdebugger", true}, {"reverse", false},         {"widgetcount", false},  {"nograb", false},
+    {"dograb", false},     {"testability", false},       {"qdevel", false},       {"qdebug", false},
+};
+
+// Stands for the stand-in checkers' addresses in a table's arguments.
+const QString markupChecker = QStringLiteral("<markup checker>");
+const QString styleChecker = QStringLiteral("<CSS checker>");
 
 StandInServer::Reply counts(Service service, qint64 errors, qint64 warnings)
 {
@@ -51,6 +85,230 @@ StandInServer::Reply counts(Service service, qint64 errors, qint64 warnings)
 } // namespace
 
 Q_DECLARE_METATYPE(StandInServer::Reply)
+
+void CommandLineTest::refusesBeforeAskingAnyChecker_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+
+    const QStringList checkers{"--html-checker", markupChecker, "--css-checker", styleChecker};
+    const QString address = QStringLiteral("http://www.example.com/");
+    for (const QtOption &option : qtOptions) {
+        const QString single = u'-' + QLatin1String(option.name);
+        const QString twice = u'-' + single;
+        const QString name = QLatin1String(option.name);
+        QTest::addRow("-%s as the address", option.name)
+            << QStringList{"--check", single} + checkers
+            << QStringLiteral("sorvane: --check needs an http or https address, such as http://www.example.com/, "
+                              "not '%1'").arg(single);
+        QTest::addRow("--%s as the address", option.name)
+            << QStringList{"--check", twice} + checkers
+            << QStringLiteral("sorvane: --check needs an http or https address, such as http://www.example.com/, "
+                              "not '%1'").arg(twice);
+        QTest::addRow("-%s as the PageRank", option.name)
+            << QStringList{"--check", address, "--pagerank", single} + checkers
+            << QStringLiteral("sorvane: --pagerank needs a number, not '%1'").arg(single);
+        QTest::addRow("-%s as the time-out", option.name)
+            << QStringList{"--check", address, "--timeout", single} + checkers
+            << QStringLiteral("sorvane: --timeout needs a number of seconds from 0.001 to 600, not '%1'").arg(single);
+        QTest::addRow("-%s as the markup checker", option.name)
+            << QStringList{"--check", address, "--html-checker", single, "--css-checker", styleChecker}
+            << QStringLiteral("sorvane: --html-checker: \"%1\"").arg(single);
+        QTest::addRow("-%s as the CSS checker", option.name)
+            << QStringList{"--check", address, "--html-checker", markupChecker, "--css-checker", single}
+            << QStringLiteral("sorvane: --css-checker: \"%1\"").arg(single);
+        QStringList given{single};
+        if (option.takesValue)
+            given.append(QStringLiteral("offscreen"));
+        QTest::addRow("-%s beside --check", option.name)
+            << QStringList{"--check", address} + given + checkers
+            << QStringLiteral("sorvane: -%1 is an option of the window and does not go with --check").arg(name);
+        QTest::addRow("-%s before --check", option.name)
+            << given + QStringList{"--check", address} + checkers
+            << QStringLiteral("sorvane: -%1 is an option of the window and does not go with --check").arg(name);
+    }
+
+    for (const char *pageRank : {"inf", "-inf", "INF", "infinity", "nan", "NaN", "", " "})
+        QTest::addRow("PageRank '%s'", pageRank)
+            << QStringList{"--check", address, "--pagerank", pageRank} + checkers
+            << QStringLiteral("sorvane: --pagerank needs a number, not '%1'").arg(QLatin1String(pageRank));
+    // (10 - n) × 3 leaves -32768 ..= 32767 below -10912 and above 10932;
+    // fractions are floored first.
+    for (const char *pageRank : {"-10913", "10933", "-10912.5", "1e400", "-1e400", "1e6"})
+        QTest::addRow("PageRank %s, whose term alone leaves the score's range", pageRank)
+            << QStringList{"--check", address, "--pagerank", pageRank} + checkers
+            << QStringLiteral("sorvane: --pagerank %1 cannot be counted: its term alone takes the score outside "
+                              "-32768 to 32767").arg(QLatin1String(pageRank));
+
+    const auto addressRow = [&](const char *tag, const QString &typed, const QString &error) {
+        QTest::newRow(tag) << QStringList{"--check", typed} + checkers << QStringLiteral("sorvane: --check: ") + error;
+    };
+    addressRow("a space in the path", "http://www.example.com/a b",
+               "'http://www.example.com/a b' has a space at character 25, which an address writes as %20, "
+               "as in 'http://www.example.com/a%20b'");
+    addressRow("a bar in the query, and a space after it", "http://www.example.com/?q=a|b c",
+               "'http://www.example.com/?q=a|b c' has '|' at character 28, which an address writes as %7C, "
+               "as in 'http://www.example.com/?q=a%7Cb%20c'");
+    addressRow("a quote in the fragment", "http://www.example.com/#\"top\"",
+               "'http://www.example.com/#\"top\"' has '\"' at character 25, which an address writes as %22, "
+               "as in 'http://www.example.com/#%22top%22'");
+    addressRow("a tab in the path", "http://www.example.com/a\tb",
+               "'http://www.example.com/a%09b' has a tab at character 25, which an address writes as %09, "
+               "as in 'http://www.example.com/a%09b'");
+    // A control character is never written to the terminal as it is.
+    addressRow("an escape in the path", "http://www.example.com/\x1b[2J",
+               "'http://www.example.com/%1B[2J' has the control character U+001B at character 24, which an "
+               "address writes as %1B, as in 'http://www.example.com/%1B[2J'");
+    addressRow("a percent sign that starts no code", "http://www.example.com/100%",
+               "'http://www.example.com/100%' has a '%' at character 27 that starts no %XX code; a percent sign "
+               "itself is written %25, as in 'http://www.example.com/100%25'");
+    addressRow("a space in the host", "http://www.exa mple.com/",
+               "the host part of 'http://www.exa mple.com/' cannot hold a space (character 15)");
+    addressRow("a space at the end", "http://www.example.com/ ",
+               "'http://www.example.com/ ' ends with a space; leave it out");
+    addressRow("a space at the start", " http://www.example.com/",
+               "' http://www.example.com/' begins with a space; leave it out");
+    addressRow("no host", "http:///index.html",
+               "'http:///index.html' names no host, as http://www.example.com/ names www.example.com");
+    addressRow("a port that is no number", "http://www.example.com:eighty/",
+               "'http://www.example.com:eighty/' is not a usable address: Invalid port");
+
+    for (const char *seconds : {"0", "-1", "0.0001", "601", "1e9", "inf", "nan", "thirty", ""})
+        QTest::addRow("time-out '%s'", seconds)
+            << QStringList{"--check", address, "--timeout", seconds} + checkers
+            << QStringLiteral("sorvane: --timeout needs a number of seconds from 0.001 to 600, not '%1'")
+                   .arg(QLatin1String(seconds));
+    QTest::newRow("a time-out with an escape")
+        << QStringList{"--check", address, "--timeout", "\x1b[2J"} + checkers
+        << QStringLiteral("sorvane: --timeout needs a number of seconds from 0.001 to 600, not '%1B[2J'");
+    QTest::newRow("an unexpected argument with an escape")
+        << QStringList{"--check", address, "\x1b[2J"} + checkers
+        << QStringLiteral("sorvane: unexpected argument '%1B[2J'");
+    QTest::newRow("a checker with an escape")
+        << QStringList{"--check", address, "--html-checker", "http://127.0.0.1:9/\x1b[2J"} << QStringLiteral(
+               "sorvane: --html-checker: \"http://127.0.0.1:9/%1B[2J\"");
+    QTest::newRow("time-out 0 for the window")
+        << QStringList{"--timeout", "0"} + checkers
+        << QStringLiteral("sorvane: --timeout needs a number of seconds from 0.001 to 600, not '0'");
+}
+
+// However the command line is wrong, no checker is asked: not the ones
+// named, and not the ones of the environment that a lost option leaves.
+void CommandLineTest::refusesBeforeAskingAnyChecker()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+
+    const auto answer = [](const StandInServer::Request &request) {
+        return counts(request.target.startsWith("/nu/") ? Service::Markup : Service::Style, 0, 0);
+    };
+    StandInServer named(answer);
+    StandInServer environment(answer);
+    arguments.replaceInStrings(markupChecker, QString::fromLatin1(named.origin() + "/nu/"));
+    arguments.replaceInStrings(styleChecker, QString::fromLatin1(named.origin() + "/css-validator/validator"));
+
+    QProcess program;
+    program.setProcessEnvironment(withoutDisplay(environment.origin() + "/nu/"));
+    program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
+    if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 20000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    const QByteArray err = program.readAllStandardError();
+    QCOMPARE(named.requests.size(), 0);
+    QCOMPARE(environment.requests.size(), 0);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    QVERIFY2(out.isEmpty(), qPrintable(out));
+    QVERIFY2(QString::fromUtf8(err).startsWith(error), err.constData());
+    QVERIFY2(!err.contains('\x1b'), err.constData());
+}
+
+void CommandLineTest::asksTheNamedCheckersAboutTheGivenAddress_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("address");
+
+    const QStringList checkers{"--html-checker", markupChecker, "--css-checker", styleChecker};
+    const QString plain = QStringLiteral("http://www.example.com/");
+    QTest::newRow("checkers after the address") << QStringList{"--check", plain} + checkers << plain;
+    QTest::newRow("checkers before the address") << checkers + QStringList{"--check", plain} << plain;
+    QTest::newRow("the address after '='") << QStringList{"--check=" + plain} + checkers << plain;
+    QTest::newRow("every option") << QStringList{"--check", plain, "--pagerank", "4", "--timeout", "10", "--json"}
+                                         + checkers
+                                  << plain;
+    for (const char *address : {"https://www.example.com/?a=1&b=2", "http://www.example.com/a%20b",
+                                "http://www.example.com/?-platform", "http://www.example.com/-style",
+                                "HTTP://WWW.EXAMPLE.COM/caf\u00e9", "http://[::1]:8080/"})
+        QTest::addRow("%s", address) << QStringList{"--check", QString::fromUtf8(address)} + checkers
+                                     << QString::fromUtf8(address);
+}
+
+void CommandLineTest::asksTheNamedCheckersAboutTheGivenAddress()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, address);
+
+    const auto answer = [](const StandInServer::Request &request) {
+        return counts(request.target.startsWith("/nu/") ? Service::Markup : Service::Style, 1, 2);
+    };
+    StandInServer named(answer);
+    StandInServer environment(answer);
+    const QUrl markupBase(QString::fromLatin1(named.origin() + "/nu/"));
+    const QUrl styleBase(QString::fromLatin1(named.origin() + "/css-validator/validator"));
+    arguments.replaceInStrings(markupChecker, markupBase.toString());
+    arguments.replaceInStrings(styleChecker, styleBase.toString());
+
+    QProcess program;
+    program.setProcessEnvironment(withoutDisplay(environment.origin() + "/nu/"));
+    program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
+    if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 20000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    const QByteArray err = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, err.constData());
+    QCOMPARE(environment.requests.size(), 0);
+
+    QList<QByteArray> targets;
+    for (const StandInServer::Request &request : std::as_const(named.requests))
+        targets.append(request.target);
+    std::sort(targets.begin(), targets.end());
+    const QList<QByteArray> expected{
+        Checkers::requestUrl(Service::Style, styleBase, address).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority),
+        Checkers::requestUrl(Service::Markup, markupBase, address).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)};
+    QCOMPARE(targets, expected);
+}
+
+void CommandLineTest::leavesQtOptionsToTheWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("-platform") << QStringList{"-platform", "sorvane-none"};
+    QTest::newRow("--platform") << QStringList{"--platform", "sorvane-none"};
+    QTest::newRow("after the program's options")
+        << QStringList{"--timeout", "5", "--html-checker", "http://127.0.0.1:9/", "-platform", "sorvane-none"};
+    QTest::newRow("before the program's options")
+        << QStringList{"-platform", "sorvane-none", "--timeout", "5", "--css-checker", "http://127.0.0.1:9/"};
+    QTest::newRow("beside other Qt options")
+        << QStringList{"-reverse", "-qmljsdebugger=port:1", "-style", "fusion", "-platform", "sorvane-none"};
+}
+
+// Without --check, Qt's options go to the window's application object: a
+// platform that does not exist is looked for, and not found.
+void CommandLineTest::leavesQtOptionsToTheWindow()
+{
+    QFETCH(QStringList, arguments);
+
+    QProcess program;
+    program.setProcessEnvironment(withoutDisplay());
+    program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(20000));
+    const QByteArray err = program.readAllStandardError();
+    QVERIFY2(err.contains("Could not find the Qt platform plugin \"sorvane-none\""), err.constData());
+}
 
 void CommandLineTest::answersWithoutADisplay_data()
 {
@@ -161,6 +419,16 @@ void CommandLineTest::checksAnAddressAgainstBothCheckers_data()
     QTest::newRow("the CSS checker's answer cannot be read")
         << address << counts(Service::Markup, 0, 0) << StandInServer::Reply{200, "{\"cssvalidation\":"} << 1
         << QStringList{} << QStringLiteral("sorvane: the CSS checker at http://127.0.0.1:");
+    QTest::newRow("the lowest PageRank whose term fits")
+        << address + QStringList{"--pagerank", "-10912"} << counts(Service::Markup, 0, 0) << counts(Service::Style, 0, 0)
+        << 0 << QStringList{"  PageRank: (10 − (−10912)) × 3 = 32766", "Website score: 32766"} << QString();
+    QTest::newRow("the highest PageRank whose term fits")
+        << address + QStringList{"--pagerank", "10932.9"} << counts(Service::Markup, 0, 0)
+        << counts(Service::Style, 0, 0) << 0 << QStringList{"Website score: -32766"} << QString();
+    QTest::newRow("a checker that does not answer within the time-out")
+        << address + QStringList{"--timeout", "1"} << StandInServer::Reply{200, {}, StandInServer::Mode::Silent}
+        << counts(Service::Style, 0, 0) << 1 << QStringList{}
+        << QStringLiteral("did not answer within 1 s");
     QTest::newRow("counts too large to score")
         << address << counts(Service::Markup, 9000, 0) << counts(Service::Style, 0, 0) << 1 << QStringList{}
         << QStringLiteral("sorvane: these counts are too large to give a score");

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void showsTheTextWithOkAloneAndReturnsWhenClosed();
     void showsAVeryLongTextWithItsMiddleLeftOut_data();
     void showsAVeryLongTextWithItsMiddleLeftOut();
+    void showsAnAddressOnALineOfItsOwnInOnePiece_data();
+    void showsAnAddressOnALineOfItsOwnInOnePiece();
 
 private:
     // Shows `text` in the real box over a window of its own and presses Enter
@@ -115,6 +119,56 @@ void MessageBoxTest::showsAVeryLongTextWithItsMiddleLeftOut()
     QVERIFY(after.endsWith(QStringLiteral("END")));
     QVERIFY(!before.isEmpty() && !before.back().isHighSurrogate());
     QVERIFY(!after.isEmpty() && !after.front().isLowSurrogate());
+}
+
+void MessageBoxTest::showsAnAddressOnALineOfItsOwnInOnePiece_data()
+{
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("the support page") << QStringLiteral("http://www.quembly.com/contact-us/");
+    QTest::newRow("a checker's page, hyphens and slashes")
+        << QStringLiteral("https://validator.w3.org/nu/?doc=http%3A%2F%2Fwww.a-long-example-site.example.com%2F"
+                          "some-path%2Fwith-hyphens%2Fand-slashes%2Findex.html");
+    // Longer than the box ever shows of a text, and still whole.
+    QTest::newRow("the longest address the wizard takes, encoded")
+        << QStringLiteral("http://jigsaw.w3.org/css-validator/validator?uri=http%3A%2F%2F") + QString(6000, u'a');
+}
+
+void MessageBoxTest::showsAnAddressOnALineOfItsOwnInOnePiece()
+{
+    QFETCH(QString, address);
+    const QString head = QStringLiteral("Your web browser could not be opened. Please open this address yourself:");
+
+    QString text;
+    QString fieldText;
+    QString selected;
+    bool readOnly = false;
+    bool oneLine = false;
+    bool fitsTheScreen = false;
+    QVERIFY(showAndClose(head + u'\n' + address, [&](QMessageBox *box) {
+        text = box->text();
+        auto *field = box->findChild<QLineEdit *>();
+        if (!field)
+            return;
+        fieldText = field->text();
+        readOnly = field->isReadOnly();
+        // The field lies under the text, on a line of its own.
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        oneLine = label && field->geometry().top() >= label->geometry().bottom();
+        fitsTheScreen = box->frameGeometry().width() <= box->screen()->availableGeometry().width();
+        // Reached with Tab, the whole address is selected, ready to copy.
+        for (int presses = 0; presses < 5 && QApplication::focusWidget() != field; ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        selected = field->selectedText();
+        // Back to OK, which Enter presses.
+        box->button(QMessageBox::Ok)->setFocus();
+    }));
+    QCOMPARE(text, head);
+    QCOMPARE(fieldText, address);
+    QVERIFY(readOnly);
+    QVERIFY(oneLine);
+    QVERIFY(fitsTheScreen);
+    QCOMPARE(selected, address);
 }
 
 QTEST_MAIN(MessageBoxTest)

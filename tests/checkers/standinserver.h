@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -47,6 +48,9 @@ public:
         // For the endless modes: the next piece to send (never empty), when
         // set; else body, again and again.
         std::function<QByteArray()> more = {};
+        // How long the server thinks before it starts to answer, as a slow
+        // checker does.
+        std::chrono::milliseconds delay{0};
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -130,6 +134,12 @@ private:
     {
         if (reply.mode == Mode::Silent)
             return;
+        if (reply.delay.count() > 0) {
+            Reply now = reply;
+            now.delay = {};
+            QTimer::singleShot(reply.delay, socket, [socket, now] { answer(socket, now); });
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Stand-in\r\n";
         for (const QByteArray &header : reply.headers)
             head += header + "\r\n";

@@ -32,6 +32,7 @@ private slots:
     void sampleAnswersReadBack();
     void notesNameTheOutcome_data();
     void notesNameTheOutcome();
+    void theNoteOfAPageNuCouldNotFetchNamesItsStatus();
     void requestAddressEncodesTheTypedAddressLikeTheBrowserLinks_data();
     void requestAddressEncodesTheTypedAddressLikeTheBrowserLinks();
     void baseComesFromOverrideThenEnvironmentThenDefault();
@@ -132,10 +133,13 @@ void TestCheckersAnswers::hostileAnswersFail_data()
 
     QTest::newRow("markup: page not fetched")
         << m << QByteArray(R"({"url":"http://a.example/","messages":[{"type":"non-document-error","subType":"io","message":"HTTP resource not retrievable. The HTTP status from the remote server was: 404."}]})")
-        << Failure::PageNotFetched << u"404"_s;
+        << Failure::PageNotFetched << u"the checker could not fetch the page: HTTP 404"_s;
+    QTest::newRow("markup: page not fetched, in the checker's own words")
+        << m << QByteArray(R"({"messages":[{"type":"non-document-error","subType":"io","message":"www.example.invalid: Name or service not known"}]})")
+        << Failure::PageNotFetched << u"the checker could not fetch the page: www.example.invalid: Name or service not known"_s;
     QTest::newRow("markup: page not fetched wins over counted messages")
         << m << QByteArray(R"({"messages":[{"type":"error"},{"type":"non-document-error"}]})")
-        << Failure::PageNotFetched << u"could not read the page"_s;
+        << Failure::PageNotFetched << u"could not fetch the page"_s;
     QTest::newRow("markup: empty answer") << m << QByteArray() << bad << u"JSON"_s;
     QTest::newRow("markup: HTML instead of JSON") << m << QByteArray("<!DOCTYPE html><p>Busy</p>") << bad << u"JSON"_s;
     QTest::newRow("markup: truncated") << m << markupAnswer.left(markupAnswer.size() / 2) << bad << u"JSON"_s;
@@ -246,20 +250,46 @@ void TestCheckersAnswers::notesNameTheOutcome_data()
     QTest::addColumn<Failure>("failure");
     QTest::addColumn<qint64>("errors");
     QTest::addColumn<qint64>("warnings");
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("note");
 
-    QTest::newRow("counts") << Failure::None << qint64(3) << qint64(5)
+    const QString please = u"; please type the counts that its page shows."_s;
+    QTest::newRow("counts") << Failure::None << qint64(3) << qint64(5) << QString()
                             << u"Filled in from the checker: 3 errors, 5 warnings"_s;
-    QTest::newRow("singular") << Failure::None << qint64(1) << qint64(1)
+    QTest::newRow("singular") << Failure::None << qint64(1) << qint64(1) << QString()
                               << u"Filled in from the checker: 1 error, 1 warning"_s;
-    QTest::newRow("none") << Failure::None << qint64(0) << qint64(0)
+    QTest::newRow("none") << Failure::None << qint64(0) << qint64(0) << QString()
                           << u"Filled in from the checker: 0 errors, 0 warnings"_s;
-    QTest::newRow("unreachable") << Failure::Unreachable << qint64(0) << qint64(0)
-                                 << u"The checker could not be reached; please type the counts that its page shows."_s;
-    QTest::newRow("page not fetched") << Failure::PageNotFetched << qint64(0) << qint64(0)
-                                      << u"The checker could not read the page; please type the counts that its page shows."_s;
+    QTest::newRow("a stall") << Failure::Unreachable << qint64(0) << qint64(0)
+                             << u"validator.w3.org did not answer within 30 s"_s
+                             << u"The checker did not answer within 30 s"_s + please;
+    QTest::newRow("a stall past the whole deadline") << Failure::Unreachable << qint64(0) << qint64(0)
+                                                     << u"the checker did not finish answering within 120 s"_s
+                                                     << u"The checker did not answer within 120 s"_s + please;
+    QTest::newRow("a stall of a fraction of a second") << Failure::Unreachable << qint64(0) << qint64(0)
+                                                       << u"127.0.0.1 did not answer within 0.4 s"_s
+                                                       << u"The checker did not answer within 0.4 s"_s + please;
+    QTest::newRow("the checker's own 404") << Failure::Unreachable << qint64(0) << qint64(0)
+                                           << u"HTTP 404 (not found) from validator.w3.org"_s
+                                           << u"The checker answered HTTP 404"_s + please;
+    QTest::newRow("the checker busy") << Failure::Unreachable << qint64(0) << qint64(0)
+                                      << u"HTTP 503 (service unavailable) from jigsaw.w3.org"_s
+                                      << u"The checker answered HTTP 503"_s + please;
+    QTest::newRow("unreachable, refused") << Failure::Unreachable << qint64(0) << qint64(0)
+                                          << u"127.0.0.1 could not be reached (Connection refused)"_s
+                                          << u"The checker could not be reached"_s + please;
+    QTest::newRow("unreachable, no reason") << Failure::Unreachable << qint64(0) << qint64(0) << QString()
+                                            << u"The checker could not be reached"_s + please;
+    QTest::newRow("the page answered 404") << Failure::PageNotFetched << qint64(0) << qint64(0)
+                                           << u"the checker could not fetch the page: HTTP 404"_s
+                                           << u"The checker could not fetch the page: HTTP 404"_s + please;
+    QTest::newRow("page not fetched, in the checker's words")
+        << Failure::PageNotFetched << qint64(0) << qint64(0)
+        << u"the checker could not fetch the page: www.example.invalid: Name or service not known"_s
+        << u"The checker could not fetch the page"_s + please;
     QTest::newRow("bad answer") << Failure::BadAnswer << qint64(0) << qint64(0)
-                                << u"The checker's answer could not be read; please type the counts that its page shows."_s;
+                                << u"the answer is not a JSON object"_s
+                                << u"The checker's answer could not be read"_s + please;
 }
 
 void TestCheckersAnswers::notesNameTheOutcome()
@@ -267,25 +297,35 @@ void TestCheckersAnswers::notesNameTheOutcome()
     QFETCH(Failure, failure);
     QFETCH(qint64, errors);
     QFETCH(qint64, warnings);
+    QFETCH(QString, reason);
     QFETCH(QString, note);
 
     const Checkers::Result result = failure == Failure::None ? Checkers::Result::success({errors, warnings})
-                                                             : Checkers::Result::failed(failure, u"why"_s);
+                                                             : Checkers::Result::failed(failure, reason);
     QCOMPARE(Checkers::noteFor(result), note);
     switch (failure) {
     case Failure::None:
         QCOMPARE(Checkers::countsNote({errors, warnings}), note);
         break;
     case Failure::Unreachable:
-        QCOMPARE(Checkers::unreachableNote(), note);
+        QCOMPARE(Checkers::unreachableNote(reason), note);
         break;
     case Failure::PageNotFetched:
-        QCOMPARE(Checkers::pageNotFetchedNote(), note);
+        QCOMPARE(Checkers::pageNotFetchedNote(reason), note);
         break;
     case Failure::BadAnswer:
         QCOMPARE(Checkers::badAnswerNote(), note);
         break;
     }
+}
+
+void TestCheckersAnswers::theNoteOfAPageNuCouldNotFetchNamesItsStatus()
+{
+    const QByteArray answer =
+        R"({"url":"http://www.example.com/gone","messages":[{"type":"non-document-error","subType":"io",)"
+        R"("message":"HTTP resource not retrievable. The HTTP status from the remote server was: 404."}]})";
+    QCOMPARE(Checkers::noteFor(Checkers::parseMarkupAnswer(answer)),
+             u"The checker could not fetch the page: HTTP 404; please type the counts that its page shows."_s);
 }
 
 void TestCheckersAnswers::requestAddressEncodesTheTypedAddressLikeTheBrowserLinks_data()

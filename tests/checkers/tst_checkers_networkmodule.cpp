@@ -217,7 +217,8 @@ void TestCheckersNetworkModule::unusableModuleFailsLaterAsUnreachableNamingIt()
     QVERIFY2(result.reason.contains(u"network part of Sorvane could not be loaded"_s), qPrintable(result.reason));
     QVERIFY2(result.reason.contains(file), qPrintable(result.reason));
     QVERIFY2(result.reason.contains(reasonNames), qPrintable(result.reason));
-    QCOMPARE(Checkers::noteFor(result), Checkers::unreachableNote());
+    const QString note = Checkers::noteFor(result);
+    QVERIFY2(note.startsWith(u"The checker could not be reached"_s), qPrintable(note));
     QVERIFY(!client.hasNetworkAccess());
     QVERIFY(!client.isPending(Service::Markup));
 }

@@ -57,6 +57,8 @@ private slots:
     void tellsNumbersOutOfRangeFromWords();
     void describesWhereTheScoreCameFrom_data();
     void describesWhereTheScoreCameFrom();
+    void showsHowTheLocaleWritesADecimalFraction_data();
+    void showsHowTheLocaleWritesADecimalFraction();
 };
 
 // Each row gives the outcome of every field worked through ("C" counted,
@@ -314,15 +316,29 @@ void TestScoringScore::describesWhereTheScoreCameFrom_data()
         << QStringList{u"2.7"_s, u"-2.7"_s, u""_s, u" "_s, u"-2.7"_s}
         << u"HTML errors: 2 × 4 = 8\n"
            u"HTML warnings: -3 × 2 = -6\n"
-           u"CSS errors: not a number, not counted\n"
-           u"CSS warnings: not a number, not counted\n"
-           u"PageRank: (10 − -3) × 3 = 39"_s;
+           u"CSS errors: left empty, not counted\n"
+           u"CSS warnings: left empty, not counted\n"
+           u"PageRank: (10 − (−3)) × 3 = 39"_s;
+    QTest::newRow("a PageRank of -1 in brackets")
+        << QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"-1"_s}
+        << u"HTML errors: 0 × 4 = 0\n"
+           u"HTML warnings: 0 × 2 = 0\n"
+           u"CSS errors: 0 × 2 = 0\n"
+           u"CSS warnings: 0 × 1 = 0\n"
+           u"PageRank: (10 − (−1)) × 3 = 33"_s;
+    QTest::newRow("a PageRank just below 0 floors to -1")
+        << QStringList{u""_s, u""_s, u""_s, u""_s, u"-0.5"_s}
+        << u"HTML errors: left empty, not counted\n"
+           u"HTML warnings: left empty, not counted\n"
+           u"CSS errors: left empty, not counted\n"
+           u"CSS warnings: left empty, not counted\n"
+           u"PageRank: (10 − (−1)) × 3 = 33"_s;
     QTest::newRow("a PageRank above 10 subtracts")
         << QStringList{u""_s, u""_s, u""_s, u""_s, u"11"_s}
-        << u"HTML errors: not a number, not counted\n"
-           u"HTML warnings: not a number, not counted\n"
-           u"CSS errors: not a number, not counted\n"
-           u"CSS warnings: not a number, not counted\n"
+        << u"HTML errors: left empty, not counted\n"
+           u"HTML warnings: left empty, not counted\n"
+           u"CSS errors: left empty, not counted\n"
+           u"CSS warnings: left empty, not counted\n"
            u"PageRank: (10 − 11) × 3 = -3"_s;
     QTest::newRow("too large ends the description")
         << QStringList{u"8185"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}
@@ -338,12 +354,12 @@ void TestScoringScore::describesWhereTheScoreCameFrom_data()
     QTest::newRow("too large at the first field")
         << QStringList{u"1e400"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s} << u"HTML errors: too large to count"_s;
     QTest::newRow("negative zero written as 0")
-        << QStringList{u"-0.5"_s, u"-0"_s, u""_s, u""_s, u""_s}
+        << QStringList{u"-0.5"_s, u"-0"_s, u""_s, u"\t \u00a0"_s, u"-0"_s}
         << u"HTML errors: -1 × 4 = -4\n"
            u"HTML warnings: 0 × 2 = 0\n"
-           u"CSS errors: not a number, not counted\n"
-           u"CSS warnings: not a number, not counted\n"
-           u"PageRank: not a number, not counted"_s;
+           u"CSS errors: left empty, not counted\n"
+           u"CSS warnings: left empty, not counted\n"
+           u"PageRank: (10 − 0) × 3 = 30"_s;
 }
 
 void TestScoringScore::describesWhereTheScoreCameFrom()
@@ -353,6 +369,43 @@ void TestScoringScore::describesWhereTheScoreCameFrom()
 
     const Scoring::ScoreResult result = Scoring::computeScore(toArray(texts), QLocale(u"en_US"_s));
     QCOMPARE(Scoring::describeTerms(result), description);
+}
+
+void TestScoringScore::showsHowTheLocaleWritesADecimalFraction_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("de_DE: 1.5") << u"de_DE"_s << u"1.5"_s << u"1,5"_s;
+    QTest::newRow("de_DE: negative, blanks around") << u"de_DE"_s << u" -12.75 "_s << u"-12,75"_s;
+    QTest::newRow("de_DE: no whole part") << u"de_DE"_s << u".5"_s << u"0,5"_s;
+    QTest::newRow("de_DE: trailing zero kept") << u"de_DE"_s << u"1.50"_s << u"1,50"_s;
+    QTest::newRow("de_DE: grouped thousands are a number") << u"de_DE"_s << u"1.000"_s << QString();
+    QTest::newRow("de_DE: its own form is a number") << u"de_DE"_s << u"1,5"_s << QString();
+    QTest::newRow("de_DE: words") << u"de_DE"_s << u"1.5 errors"_s << QString();
+    QTest::newRow("de_DE: two points") << u"de_DE"_s << u"1.5.2"_s << QString();
+    QTest::newRow("sv_SE: 1.5") << u"sv_SE"_s << u"1.5"_s << u"1,5"_s;
+    QTest::newRow("sv_SE: negative, with its own minus") << u"sv_SE"_s << u"-1.5"_s << u"\u22121,5"_s;
+    QTest::newRow("ar_EG: 1.5 in its own digits") << u"ar_EG"_s << u"1.5"_s << u"\u0661\u066b\u0665"_s;
+    QTest::newRow("en_US: the full stop is its own") << u"en_US"_s << u"1.5"_s << QString();
+}
+
+void TestScoringScore::showsHowTheLocaleWritesADecimalFraction()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+
+    const QLocale numbers(locale);
+    QCOMPARE(Scoring::writtenInLocale(text, numbers), written);
+    if (!written.isEmpty()) {
+        // What is offered is what the locale reads, as the number meant.
+        bool ok = false;
+        QCOMPARE(numbers.toDouble(written, &ok), QLocale::c().toDouble(text.trimmed()));
+        QVERIFY(ok);
+        QCOMPARE(Scoring::computeScore(toArray({text, u""_s, u""_s, u""_s, u""_s}), numbers).notANumber, true);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestScoringScore)
