@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,29 @@ QString withoutCarriageReturns(QString text)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text;
+}
+
+// Whether a control of a form can be pressed now: enabled, and on show.
+bool canBePressed(const QWidget *control)
+{
+    const auto *form = qobject_cast<const Form *>(control->window());
+    return control->isEnabled() && (!form || form->isOnShow(control));
+}
+
+// Presses a control from the event loop, as Qt's own buttons do: a handler
+// may open a modal box, and the screen reader that asked for the press must
+// have its answer before that box is closed. The control is asked again
+// whether it can be pressed then, since an earlier press may have moved on
+// to another page in between.
+template<typename Control, typename Press>
+void pressFromEventLoop(Control *control, Press press)
+{
+    if (!canBePressed(control))
+        return;
+    QTimer::singleShot(0, control, [control, press] {
+        if (canBePressed(control))
+            press(control);
+    });
 }
 
 // Any control of a form: hidden from the screen while a page frame stacked
@@ -79,8 +103,8 @@ public:
 
     void doAction(const QString &action) override
     {
-        if (action == pressAction() && button()->isEnabled() && !state().invisible)
-            button()->click();
+        if (action == pressAction())
+            pressFromEventLoop(button(), [](FormButton *button) { button->click(); });
         else
             ControlAccessible::doAction(action);
     }
@@ -124,8 +148,8 @@ public:
 
     void doAction(const QString &action) override
     {
-        if (action == pressAction() && image()->isClickable() && !state().invisible)
-            Q_EMIT image()->clicked();
+        if (action == pressAction())
+            pressFromEventLoop(image(), [](FormImage *image) { Q_EMIT image->clicked(); });
         else
             ControlAccessible::doAction(action);
     }

@@ -62,6 +62,26 @@ def press(node):
     action.doAction(names.index("press"))
 
 
+def dialog_on_show(root):
+    for node in walk(root):
+        if node.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and showing(node):
+            return node
+    return None
+
+
+# A press that opens a message box must answer the screen reader at once and
+# leave the box to come up a moment later; a press that waits for the box to
+# be closed would hold the screen reader's call until it times out.
+def press_opening_box(app, node, what):
+    started = time.monotonic()
+    press(node)
+    took = time.monotonic() - started
+    check(took < 1, f"pressing {what} took {took:.1f} s to return")
+    box = wait_for(f"the box that {what} opens", lambda: dialog_on_show(app))
+    press(wait_for("the box's OK button", lambda: find(box, "OK", pyatspi.ROLE_PUSH_BUTTON)))
+    wait_for("the box to close", lambda: dialog_on_show(app) is None)
+
+
 def application():
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
@@ -104,6 +124,7 @@ try:
 
     address = find(frame, "Website address", pyatspi.ROLE_TEXT)
     check(address is not None, "no text box named 'Website address'")
+    press_opening_box(app, find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON), "'Next >' with a short address")
     address.queryEditableText().setTextContents("http://www.example.com/")
     press(find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON))
     press(wait_for("page 2", lambda: find(frame, "Check HTML Validation", pyatspi.ROLE_PUSH_BUTTON)))
@@ -111,10 +132,19 @@ try:
     unreachable = "The checker could not be reached; please type the counts that its page shows."
     note = wait_for("the checker's note", lambda: find(frame, unreachable))
     check(note.getRole() == pyatspi.ROLE_LABEL, f"the checker's note is a {note.getRoleName()}, not a label")
-    for step in range(3):
-        press(wait_for("the next page's button", lambda: find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON)))
-        time.sleep(0.3)
-    analyse = wait_for("page 5", lambda: find(frame, "Analyse", pyatspi.ROLE_PUSH_BUTTON))
+    errors = find(frame, "HTML errors", pyatspi.ROLE_TEXT)
+    errors.queryEditableText().setTextContents("12 errors")
+
+    def through_to_page_five():
+        for step in range(3):
+            press(wait_for("the next page's button", lambda: find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON)))
+            time.sleep(0.3)
+        return wait_for("page 5", lambda: find(frame, "Analyse", pyatspi.ROLE_PUSH_BUTTON))
+
+    press_opening_box(app, through_to_page_five(), "'Analyse' with words in a box")
+    errors = wait_for("page 2 again", lambda: find(frame, "HTML errors", pyatspi.ROLE_TEXT))
+    errors.queryEditableText().setTextContents("0")
+    analyse = through_to_page_five()
 
     strip = find(frame, "Analysis progress", on_show=False)
     check(strip is not None and strip.getRole() == pyatspi.ROLE_PROGRESS_BAR, "no progress bar in the tree")
@@ -124,10 +154,7 @@ try:
 
     def completion_box():
         values.append(strip.queryValue().currentValue)
-        for node in walk(app):
-            if node.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and showing(node):
-                return node
-        return None
+        return dialog_on_show(app)
 
     box = wait_for("the completion box", completion_box)
     value = strip.queryValue()
