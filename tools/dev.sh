@@ -21,6 +21,7 @@ test_packages=(
     desktop-file-utils appstream appstream-compose dpkg-dev file lintian binutils
     clang libclang-rt-dev
     python3 python3-pyatspi at-spi2-core dbus-daemon
+    openbox orca
     default-jre-headless
 )
 # npm fetches the Nu Html Checker for its test; a Node.js that brings its own

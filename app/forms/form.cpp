@@ -1,8 +1,10 @@
 #include "form.h"
 
+#include "announcer.h"
 #include "formaccessible.h"
 #include "formbuilder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -21,6 +23,7 @@ Form::Form(const Layout::Window &window, std::span<const Layout::Control> contro
     m_covers = built.frames;
     for (QWidget *frame : std::as_const(m_covers))
         frame->installEventFilter(this);
+    m_announcer = new Announcer(this);
 
     if (QWidget *first = nextOnShow(-1, true))
         first->setFocus(Qt::OtherFocusReason);
@@ -44,6 +47,18 @@ bool Form::isOnShow(const QWidget *control) const
         }
     }
     return true;
+}
+
+void Form::announce(const QWidget *control)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(control));
+    if (accessible)
+        announce(accessible->text(QAccessible::Name), accessible->text(QAccessible::Description));
+}
+
+void Form::announce(const QString &text, const QString &detail)
+{
+    m_announcer->announce(text, detail);
 }
 
 bool Form::canTakeFocus(const QWidget *control) const
