@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "announcer.h"
+#include "focusring.h"
 #include "formaccessible.h"
 #include "formbuilder.h"
 
@@ -24,9 +25,19 @@ Form::Form(const Layout::Window &window, std::span<const Layout::Control> contro
     for (QWidget *frame : std::as_const(m_covers))
         frame->installEventFilter(this);
     m_announcer = new Announcer(this);
+    m_focusRing = new FocusRing(this);
+    m_followFocus = connect(qApp, &QApplication::focusChanged, this,
+                            [this](QWidget *, QWidget *now) { updateFocusRing(now); });
 
     if (QWidget *first = nextOnShow(-1, true))
         first->setFocus(Qt::OtherFocusReason);
+}
+
+// Closing the window, as QWidget's destructor does, moves the focus; by
+// then this is no Form any more, and its ring may be gone.
+Form::~Form()
+{
+    disconnect(m_followFocus);
 }
 
 bool Form::isOnShow(const QWidget *control) const
@@ -59,6 +70,13 @@ void Form::announce(const QWidget *control)
 void Form::announce(const QString &text, const QString &detail)
 {
     m_announcer->announce(text, detail);
+}
+
+// The ring follows the focus within this window, onto controls on show.
+void Form::updateFocusRing(QWidget *focused)
+{
+    const bool ours = focused && focused->window() == this && m_tabOrder.contains(focused) && isOnShow(focused);
+    m_focusRing->follow(ours ? focused : nullptr);
 }
 
 bool Form::canTakeFocus(const QWidget *control) const
@@ -119,6 +137,7 @@ void Form::queueFocusRepair()
 void Form::repairFocus()
 {
     m_repairQueued = false;
+    updateFocusRing(QApplication::focusWidget());
     const qsizetype lostAt = std::exchange(m_focusLostAt, -1);
     QWidget *current = focusWidget();
     // The handler that hid the focus may have put it on a control on show

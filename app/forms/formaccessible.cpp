@@ -1,6 +1,7 @@
 #include "formaccessible.h"
 
 #include "announcer.h"
+#include "focusring.h"
 #include "form.h"
 #include "formbutton.h"
 #include "formimage.h"
@@ -52,11 +53,14 @@ void pressFromEventLoop(Control *control, Press press)
     });
 }
 
-// Pictures that only decorate (no name, nothing to click) are left out of
-// what assistive technology is shown: they carry nothing to read, and a
-// screen reader would only list them as unnamed images.
+// Pictures that only decorate (no name, nothing to click) and the focus
+// ring are left out of what assistive technology is shown: they carry
+// nothing to read, and a screen reader would only list them as unnamed
+// images.
 bool isHiddenFromAssistiveTechnology(const QWidget *widget)
 {
+    if (qobject_cast<const FocusRing *>(widget))
+        return true;
     const auto *image = qobject_cast<const FormImage *>(widget);
     return image && !image->isClickable() && image->accessibleName().isEmpty();
 }

@@ -178,7 +178,7 @@ void AccessibilityTest::leavesTheDecorativePicturesOut()
         QVERIFY2(node->role() != QAccessible::Graphic, qPrintable(node->object()->objectName()));
     });
     for (const char *picture : {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6", "Image7", "Image8",
-                                "Image9", "Image10", "Image11", "lblProgress"})
+                                "Image9", "Image10", "Image11", "focusRing", "lblProgress"})
         QVERIFY2(!seen.contains(QLatin1String(picture)), picture);
     for (const char *control : {"imgLogo", "cmdSupport", "txtDomain", "lblStep", "picProgress", "lblScore"})
         QVERIFY2(seen.contains(QLatin1String(control)), control);
