@@ -60,10 +60,13 @@ bool Form::isOnShow(const QWidget *control) const
     return true;
 }
 
-void Form::announce(const QWidget *control)
+void Form::announce(QWidget *control)
 {
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(control));
-    if (accessible)
+    // Without a screen reader there is nobody to tell, and asking for the
+    // control's interface would make one for nothing.
+    if (!QAccessible::isActive())
+        return;
+    if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control))
         announce(accessible->text(QAccessible::Name), accessible->text(QAccessible::Description));
 }
 

@@ -37,7 +37,7 @@ public:
 
     // Has a screen reader read out what the control says (its name, and its
     // description when it has one) wherever the focus is.
-    void announce(const QWidget *control);
+    void announce(QWidget *control);
     void announce(const QString &text, const QString &detail = {});
     Announcer *announcer() const { return m_announcer; }
 
