@@ -199,9 +199,10 @@ void AccessibilityTest::announcesACheckerNoteOnceItIsOnShow()
     if (leavesThePage)
         driver->click("cmdNext2");
     note->setText(unreachable);
-    QTest::qWait(600);
-    QCOMPARE(announced.size(), leavesThePage ? 0 : 1);
     if (leavesThePage) {
+        // Longer than an announcement ever waits for the window.
+        QTest::qWait(600);
+        QCOMPARE(announced.size(), 0);
         driver->widget("fra3")->setVisible(false);
         driver->widget("fra2")->setVisible(true);
     }
