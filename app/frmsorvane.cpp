@@ -265,6 +265,7 @@ void frmSorvane::Timer1_Timer()
         lblScore->setText(QStringLiteral("Website score: ") + QString::number(m_intScore));
         lblScore->setToolTip(m_scoreTerms);
         lblScore->setAccessibleDescription(m_scoreTerms);
+        announce(lblScore);
     }
 
     const float width = picProgress->controlWidth(lblProgress);

@@ -26,6 +26,7 @@ test_packages=(
     zlib1g-dev
     clang libclang-rt-dev
     python3 python3-pyatspi at-spi2-core dbus-daemon
+    openbox orca
     default-jre-headless
     # strace and ip watch, in a network namespace of its own, that the suite
     # reaches only loopback

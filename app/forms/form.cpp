@@ -1,8 +1,11 @@
 #include "form.h"
 
+#include "announcer.h"
+#include "focusring.h"
 #include "formaccessible.h"
 #include "formbuilder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -21,9 +24,20 @@ Form::Form(const Layout::Window &window, std::span<const Layout::Control> contro
     m_covers = built.frames;
     for (QWidget *frame : std::as_const(m_covers))
         frame->installEventFilter(this);
+    m_announcer = new Announcer(this);
+    m_focusRing = new FocusRing(this);
+    m_followFocus = connect(qApp, &QApplication::focusChanged, this,
+                            [this](QWidget *, QWidget *now) { updateFocusRing(now); });
 
     if (QWidget *first = nextOnShow(-1, true))
         first->setFocus(Qt::OtherFocusReason);
+}
+
+// Closing the window, as QWidget's destructor does, moves the focus; by
+// then this is no Form any more, and its ring may be gone.
+Form::~Form()
+{
+    disconnect(m_followFocus);
 }
 
 bool Form::isOnShow(const QWidget *control) const
@@ -44,6 +58,28 @@ bool Form::isOnShow(const QWidget *control) const
         }
     }
     return true;
+}
+
+void Form::announce(QWidget *control)
+{
+    // Without a screen reader there is nobody to tell, and asking for the
+    // control's interface would make one for nothing.
+    if (!QAccessible::isActive())
+        return;
+    if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control))
+        announce(accessible->text(QAccessible::Name), accessible->text(QAccessible::Description));
+}
+
+void Form::announce(const QString &text, const QString &detail)
+{
+    m_announcer->announce(text, detail);
+}
+
+// The ring follows the focus within this window, onto controls on show.
+void Form::updateFocusRing(QWidget *focused)
+{
+    const bool ours = focused && focused->window() == this && m_tabOrder.contains(focused) && isOnShow(focused);
+    m_focusRing->follow(ours ? focused : nullptr);
 }
 
 bool Form::canTakeFocus(const QWidget *control) const
@@ -104,6 +140,7 @@ void Form::queueFocusRepair()
 void Form::repairFocus()
 {
     m_repairQueued = false;
+    updateFocusRing(QApplication::focusWidget());
     const qsizetype lostAt = std::exchange(m_focusLostAt, -1);
     QWidget *current = focusWidget();
     // The handler that hid the focus may have put it on a control on show

@@ -1,5 +1,7 @@
 #include "formaccessible.h"
 
+#include "announcer.h"
+#include "focusring.h"
 #include "form.h"
 #include "formbutton.h"
 #include "formimage.h"
@@ -7,11 +9,13 @@
 #include "scaledbox.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QList>
 #include <QString>
+#include <QTimer>
 
-#include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace Forms {
 
@@ -26,14 +30,77 @@ QString withoutCarriageReturns(QString text)
     return text;
 }
 
+// Whether a control of a form can be pressed now: enabled, and on show.
+bool canBePressed(const QWidget *control)
+{
+    const auto *form = qobject_cast<const Form *>(control->window());
+    return control->isEnabled() && (!form || form->isOnShow(control));
+}
+
+// Presses a control from the event loop, as Qt's own buttons do: a handler
+// may open a modal box, and the screen reader that asked for the press must
+// have its answer before that box is closed. The control is asked again
+// whether it can be pressed then, since an earlier press may have moved on
+// to another page in between.
+template<typename Control, typename Press>
+void pressFromEventLoop(Control *control, Press press)
+{
+    if (!canBePressed(control))
+        return;
+    QTimer::singleShot(0, control, [control, press] {
+        if (canBePressed(control))
+            press(control);
+    });
+}
+
+// Pictures that only decorate (no name, nothing to click) and the focus
+// ring are left out of what assistive technology is shown: they carry
+// nothing to read, and a screen reader would only list them as unnamed
+// images.
+bool isHiddenFromAssistiveTechnology(const QWidget *widget)
+{
+    if (qobject_cast<const FocusRing *>(widget))
+        return true;
+    const auto *image = qobject_cast<const FormImage *>(widget);
+    return image && !image->isClickable() && image->accessibleName().isEmpty();
+}
+
+QList<QWidget *> presentedChildren(const QWidget *widget)
+{
+    QList<QWidget *> children;
+    for (QObject *object : widget->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (child && !child->isWindow() && !isHiddenFromAssistiveTechnology(child))
+            children.append(child);
+    }
+    return children;
+}
+
 // Any control of a form: hidden from the screen while a page frame stacked
-// above it covers it, although the widget itself stays visible.
+// above it covers it, although the widget itself stays visible. Of its
+// children, those hidden from assistive technology are left out.
 class ControlAccessible : public QAccessibleWidget
 {
 public:
     ControlAccessible(QWidget *widget, QAccessible::Role role)
         : QAccessibleWidget(widget, role)
     {
+    }
+
+    int childCount() const override { return int(presentedChildren(widget()).size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> children = presentedChildren(widget());
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
+                                                     : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(presentedChildren(widget()).indexOf(static_cast<QWidget *>(child->object())));
     }
 
     QAccessible::State state() const override
@@ -79,8 +146,8 @@ public:
 
     void doAction(const QString &action) override
     {
-        if (action == pressAction() && button()->isEnabled() && !state().invisible)
-            button()->click();
+        if (action == pressAction())
+            pressFromEventLoop(button(), [](FormButton *button) { button->click(); });
         else
             ControlAccessible::doAction(action);
     }
@@ -104,16 +171,23 @@ public:
 };
 
 // An image that opens a page when clicked reads as a link that can be
-// pressed; other images are pictures.
+// pressed; other images are pictures. Which it is, is asked each time: the
+// interface may be made while the form is built, before its handlers are
+// connected.
 class ImageAccessible : public ControlAccessible
 {
 public:
     explicit ImageAccessible(FormImage *image)
-        : ControlAccessible(image, image->isClickable() ? QAccessible::Link : QAccessible::Graphic)
+        : ControlAccessible(image, QAccessible::Graphic)
     {
     }
 
     FormImage *image() const { return static_cast<FormImage *>(widget()); }
+
+    QAccessible::Role role() const override
+    {
+        return image()->isClickable() ? QAccessible::Link : QAccessible::Graphic;
+    }
 
     QStringList actionNames() const override
     {
@@ -124,15 +198,16 @@ public:
 
     void doAction(const QString &action) override
     {
-        if (action == pressAction() && image()->isClickable() && !state().invisible)
-            Q_EMIT image()->clicked();
+        if (action == pressAction())
+            pressFromEventLoop(image(), [](FormImage *image) { Q_EMIT image->clicked(); });
         else
             ControlAccessible::doAction(action);
     }
 };
 
 // The picture box holds one bar whose width, in the box's own units, shows
-// how far the work has gone; it reads as a progress bar from 0 to 100.
+// how far the work has gone; it reads as a progress bar from 0 to 100, with
+// no parts of its own and nothing to do.
 class ProgressAccessible : public ControlAccessible, public QAccessibleValueInterface
 {
 public:
@@ -141,10 +216,22 @@ public:
     {
     }
 
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    // Qt's bridge to AT-SPI makes up "Increase" and "Decrease" actions for
+    // anything with a value: it asks for the actions and, straight after,
+    // for the value. A progress bar cannot be stepped, so it has no actions,
+    // and the value is withheld from the one question that comes right
+    // after a question for actions; every other question gets it.
     void *interface_cast(QAccessible::InterfaceType type) override
     {
+        const bool rightAfterActions = std::exchange(m_actionsAsked, type == QAccessible::ActionInterface);
+        if (type == QAccessible::ActionInterface)
+            return nullptr;
         if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface *>(this);
+            return rightAfterActions ? nullptr : static_cast<QAccessibleValueInterface *>(this);
         return ControlAccessible::interface_cast(type);
     }
 
@@ -153,12 +240,76 @@ public:
     QVariant maximumValue() const override { return 100; }
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 1; }
+
+private:
+    bool m_actionsAsked = false;
+};
+
+// The window lists its controls and, last, its notification, so that a
+// screen reader finds the news it is told about where it belongs.
+class WindowAccessible : public ControlAccessible
+{
+public:
+    explicit WindowAccessible(Form *form)
+        : ControlAccessible(form, QAccessible::Window)
+    {
+    }
+
+    Announcer *announcer() const { return static_cast<Form *>(widget())->announcer(); }
+
+    int childCount() const override { return ControlAccessible::childCount() + 1; }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == ControlAccessible::childCount())
+            return QAccessible::queryAccessibleInterface(announcer());
+        return ControlAccessible::child(index);
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && child->object() == announcer())
+            return ControlAccessible::childCount();
+        return ControlAccessible::indexOfChild(child);
+    }
+};
+
+// What the form announces: a notification that holds the latest news as
+// its name and the detail as its description. It takes no room on screen.
+class AnnouncementAccessible : public QAccessibleObject
+{
+public:
+    explicit AnnouncementAccessible(Announcer *announcer)
+        : QAccessibleObject(announcer)
+    {
+    }
+
+    Announcer *announcer() const { return static_cast<Announcer *>(object()); }
+
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(announcer()->form()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+    QRect rect() const override { return {}; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return withoutCarriageReturns(announcer()->text());
+        if (t == QAccessible::Description)
+            return withoutCarriageReturns(announcer()->detail());
+        return {};
+    }
 };
 
 QAccessibleInterface *formAccessible(const QString &className, QObject *object)
 {
     if (className == QLatin1String("Forms::Form"))
-        return new QAccessibleWidget(static_cast<Form *>(object), QAccessible::Window);
+        return new WindowAccessible(static_cast<Form *>(object));
+    if (className == QLatin1String("Forms::Announcer"))
+        return new AnnouncementAccessible(static_cast<Announcer *>(object));
     if (className == QLatin1String("Forms::FormButton"))
         return new ButtonAccessible(static_cast<FormButton *>(object));
     if (className == QLatin1String("Forms::FormLabel"))

@@ -122,6 +122,8 @@ QWidget *createWidget(const Layout::Control &control, QWidget *parent)
             label->setBackgroundRole(QPalette::Highlight);
             label->setAutoFillBackground(true);
         }
+        label->setAnnouncesChanges(further.announcesChanges);
+        label->setKeyboardReachable(further.keyboardReachable);
         if (further.transparent) {
             // The grey artwork behind these labels is the same under every
             // colour scheme, so their text must not take a dark scheme's
@@ -224,7 +226,8 @@ BuiltControls buildControls(QWidget *form, std::span<const Layout::Control> cont
             containers.insert(name, widget);
             built.frames.append(widget);
         }
-        if (control.kind != Layout::Kind::Button && control.kind != Layout::Kind::TextBox)
+        if (control.kind != Layout::Kind::Button && control.kind != Layout::Kind::TextBox
+            && !control.further.keyboardReachable)
             widget->setFocusPolicy(Qt::NoFocus);
         children[parent].append({widget, control.kind});
         if (control.tab != Layout::noTab)

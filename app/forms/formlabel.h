@@ -1,21 +1,38 @@
 #pragma once
 
 #include <QLabel>
+#include <QString>
 
 namespace Forms {
 
 // A label of the form. Its own class lets the form describe it to screen
 // readers: its line breaks read as plain new lines, and it is not reported
 // as showing while a page lies over it.
+// A label that announces its changes has a screen reader read out each new
+// text once it is on the screen, as a sighted user sees it appear. A label
+// that the keyboard can reach takes the Tab focus and shows its tool tip for
+// as long as it has it; a screen reader reads the tip out.
 class FormLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    explicit FormLabel(QWidget *parent = nullptr)
-        : QLabel(parent)
-    {
-    }
+    explicit FormLabel(QWidget *parent = nullptr);
+
+    void setAnnouncesChanges(bool announces) { m_announcesChanges = announces; }
+    void setKeyboardReachable(bool reachable);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void showToolTip();
+
+    bool m_announcesChanges = false;
+    QString m_textShown;
 };
 
 // A page frame or other plain container of the form, for the same reason.

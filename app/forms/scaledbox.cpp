@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Forms {
 
@@ -39,8 +40,11 @@ void ScaledBox::setControlWidth(QWidget *control, float width)
 {
     control->setProperty(widthProperty, width);
     control->resize(pixelsFromUnits(width), control->height());
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, percentFilled());
+    // A screen reader hears of the value when it changes, not at every step
+    // of a bar that is already full.
+    const int percent = percentFilled();
+    if (percent != std::exchange(m_percentReported, percent) && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, percent);
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -36,6 +36,7 @@ private:
 
     QSizeF m_scale;
     QWidget *m_inner;
+    int m_percentReported = -1;
 };
 
 } // namespace Forms

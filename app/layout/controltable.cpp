@@ -21,6 +21,7 @@ constexpr bool yes = true;
 constexpr bool no = false;
 
 constexpr Further transparent{.transparent = true};
+constexpr Further announced{.transparent = true, .announcesChanges = true};
 constexpr Further pageBackground{.picture = "swatch.png", .scaling = Scaling::Stretched};
 
 constexpr std::array table{
@@ -28,7 +29,8 @@ constexpr std::array table{
     Control{1, "cmdSupport", B, W, 4560, 520, 1935, 975, "Need support? Click here", container, 34, yes, {}},
     Control{2, "fra6", F, W, 1320, 2760, 5055, 2175, "", container, 29, no, {}},
     Control{3, "cmdContact", B, "fra6", 3240, 1440, 1695, 495, "Contact us", container, 30, yes, {}},
-    Control{4, "lblScore", L, "fra6", 120, 1440, 3000, 735, "Score: 0", bold, 32, yes, transparent},
+    Control{4, "lblScore", L, "fra6", 120, 1440, 3000, 735, "Score: 0", bold, 32, yes,
+            {.transparent = true, .keyboardReachable = true}},
     Control{5, "lblFinal", L, "fra6", 120, 120, 4815, 1335, "", small, 31, yes, transparent},
     Control{6, "Image11", I, "fra6", 0, 0, 7920, 8865, "", container, noTab, yes, pageBackground},
     Control{7, "fra5", F, W, 1320, 2760, 5055, 2175, "", container, 24, no, {}},
@@ -57,7 +59,7 @@ constexpr std::array table{
     Control{25, "cmdNext3", B, "fra3", 3240, 1440, 1695, 495, "Next >", container, 13, yes, {}},
     Control{26, "Label5", L, "fra3", 120, 840, 1575, 375, "Errors:", container, 18, yes, transparent},
     Control{27, "Label4", L, "fra3", 2400, 840, 1455, 375, "Warnings:", container, 17, yes, transparent},
-    Control{28, "lblCSSNote", L, "fra3", 120, 1320, 3000, 795, "", small, noTab, yes, transparent},
+    Control{28, "lblCSSNote", L, "fra3", 120, 1320, 3000, 795, "", small, noTab, yes, announced},
     Control{29, "Image8", I, "fra3", 0, 0, 7920, 8865, "", container, noTab, yes, pageBackground},
     Control{30, "fra2", F, W, 1320, 2760, 5055, 2175, "", container, 5, no, {}},
     Control{31, "cmdNext2", B, "fra2", 3240, 1440, 1695, 495, "Next >", container, 11, yes, {}},
@@ -68,7 +70,7 @@ constexpr std::array table{
     Control{34, "cmdHTMLValidate", B, "fra2", 120, 120, 4815, 495, "Check HTML Validation", container, 6, yes, {}},
     Control{35, "Label3", L, "fra2", 2400, 840, 1455, 375, "Warnings:", container, 9, yes, transparent},
     Control{36, "Label2", L, "fra2", 120, 840, 1575, 375, "Errors:", container, 7, yes, transparent},
-    Control{37, "lblHTMLNote", L, "fra2", 120, 1320, 3000, 795, "", small, noTab, yes, transparent},
+    Control{37, "lblHTMLNote", L, "fra2", 120, 1320, 3000, 795, "", small, noTab, yes, announced},
     Control{38, "Image7", I, "fra2", 0, 0, 7920, 8865, "", container, noTab, yes, pageBackground},
     Control{39, "fra1", F, W, 1320, 2760, 5055, 2175, "", container, 1, yes, {}},
     Control{40, "cmdNext1", B, "fra1", 3240, 1080, 1695, 495, "Next >", container, 4, yes, {}},

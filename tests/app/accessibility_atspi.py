@@ -14,9 +14,30 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 program = sys.argv[1]
 failures = []
+
+# What the program tells a screen reader of its own accord: the news it
+# announces (the notifications that come into view) and the progress bar's
+# value changes.
+announced = []
+value_changes = []
+
+
+def on_showing(event):
+    if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+        announced.append((event.source.name, event.source.description))
+
+
+def on_value_changed(event):
+    if event.source.getRole() == pyatspi.ROLE_PROGRESS_BAR:
+        value_changes.append(event.source.queryValue().currentValue)
+
+
+pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+pyatspi.Registry.registerEventListener(on_value_changed, "object:property-change:accessible-value")
 
 
 def check(condition, message):
@@ -28,6 +49,8 @@ def check(condition, message):
 def wait_for(what, probe, timeout=20):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
+        while GLib.MainContext.default().iteration(False):
+            pass
         found = probe()
         if found:
             return found
@@ -60,6 +83,26 @@ def press(node):
     names = [action.getName(i).lower() for i in range(action.nActions)]
     check("press" in names, f"'{node.name}' offers no press action (it offers {names})")
     action.doAction(names.index("press"))
+
+
+def dialog_on_show(root):
+    for node in walk(root):
+        if node.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and showing(node):
+            return node
+    return None
+
+
+# A press that opens a message box must answer the screen reader at once and
+# leave the box to come up a moment later; a press that waits for the box to
+# be closed would hold the screen reader's call until it times out.
+def press_opening_box(app, node, what):
+    started = time.monotonic()
+    press(node)
+    took = time.monotonic() - started
+    check(took < 1, f"pressing {what} took {took:.1f} s to return")
+    box = wait_for(f"the box that {what} opens", lambda: dialog_on_show(app))
+    press(wait_for("the box's OK button", lambda: find(box, "OK", pyatspi.ROLE_PUSH_BUTTON)))
+    wait_for("the box to close", lambda: dialog_on_show(app) is None)
 
 
 def application():
@@ -98,12 +141,18 @@ try:
 
     logo = find(frame, "Quembly website")
     check(logo is not None, "the logo has no name")
+    check(logo is not None and logo.getRole() == pyatspi.ROLE_LINK,
+          f"the logo reads as {logo.getRoleName() if logo else None}, not as a link")
+    # The pictures that only decorate are not there for a screen reader.
+    pictures = [node for node in walk(frame) if node.getRole() == pyatspi.ROLE_IMAGE]
+    check(not pictures, f"{len(pictures)} pictures are shown to screen readers")
     if logo is not None:
         press(logo)
         wait_for("the home page to be opened", lambda: "http://www.quembly.com/" in opened())
 
     address = find(frame, "Website address", pyatspi.ROLE_TEXT)
     check(address is not None, "no text box named 'Website address'")
+    press_opening_box(app, find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON), "'Next >' with a short address")
     address.queryEditableText().setTextContents("http://www.example.com/")
     press(find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON))
     press(wait_for("page 2", lambda: find(frame, "Check HTML Validation", pyatspi.ROLE_PUSH_BUTTON)))
@@ -111,23 +160,37 @@ try:
     unreachable = "The checker could not be reached; please type the counts that its page shows."
     note = wait_for("the checker's note", lambda: find(frame, unreachable))
     check(note.getRole() == pyatspi.ROLE_LABEL, f"the checker's note is a {note.getRoleName()}, not a label")
-    for step in range(3):
-        press(wait_for("the next page's button", lambda: find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON)))
-        time.sleep(0.3)
-    analyse = wait_for("page 5", lambda: find(frame, "Analyse", pyatspi.ROLE_PUSH_BUTTON))
+    wait_for("the checker's note to be announced", lambda: any(name == unreachable for name, _ in announced))
+    errors = find(frame, "HTML errors", pyatspi.ROLE_TEXT)
+    errors.queryEditableText().setTextContents("12 errors")
+
+    def through_to_page_five():
+        for step in range(3):
+            press(wait_for("the next page's button", lambda: find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON)))
+            time.sleep(0.3)
+        return wait_for("page 5", lambda: find(frame, "Analyse", pyatspi.ROLE_PUSH_BUTTON))
+
+    press_opening_box(app, through_to_page_five(), "'Analyse' with words in a box")
+    errors = wait_for("page 2 again", lambda: find(frame, "HTML errors", pyatspi.ROLE_TEXT))
+    errors.queryEditableText().setTextContents("0")
+    analyse = through_to_page_five()
 
     strip = find(frame, "Analysis progress", on_show=False)
     check(strip is not None and strip.getRole() == pyatspi.ROLE_PROGRESS_BAR, "no progress bar in the tree")
+    # A progress bar cannot be stepped, so it offers nothing to do.
+    try:
+        action = strip.queryAction()
+        offered = [action.getName(i) for i in range(action.nActions)]
+    except NotImplementedError:
+        offered = []
+    check(not offered, f"the progress bar offers the actions {offered}")
     press(analyse)
 
     values = []
 
     def completion_box():
         values.append(strip.queryValue().currentValue)
-        for node in walk(app):
-            if node.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and showing(node):
-                return node
-        return None
+        return dialog_on_show(app)
 
     box = wait_for("the completion box", completion_box)
     value = strip.queryValue()
@@ -136,8 +199,16 @@ try:
     check(values == sorted(values) and all(0 <= v <= 100 for v in values),
           f"the progress values {values} do not grow within 0..100")
     check(value.currentValue == 100, f"the bar is full but reads {value.currentValue}")
+    wait_for("the progress bar to report that it is full", lambda: value_changes and value_changes[-1] == 100)
+    check(value_changes == sorted(value_changes), f"the progress bar reported {value_changes}")
+    announced.clear()
     press(wait_for("the box's OK button", lambda: find(box, "OK", pyatspi.ROLE_PUSH_BUTTON)))
     wait_for("the result page", lambda: find(frame, "Contact us", pyatspi.ROLE_PUSH_BUTTON))
+    # Once the box has closed, the score and what each count added are read out.
+    score, breakdown = wait_for("the score to be announced", lambda: next(
+        (news for news in announced if news[0] == "Website score: 30"), None))
+    check("HTML errors: 0 × 4 = 0" in breakdown and "PageRank" in breakdown,
+          f"the score was announced with '{breakdown}'")
 
     covered = find(frame, "Analyse", pyatspi.ROLE_PUSH_BUTTON, on_show=False)
     check(covered is not None and not showing(covered), "'Analyse' is reported as showing under the result page")

@@ -140,7 +140,8 @@ void WindowTest::tabVisitsThePageControlsInTabIndexOrder_data()
         << 3 << QStringList{"cmdNext3", "txtCSSWarnings", "txtCSSErrors", "cmdCSSValidate", "cmdSupport"};
     QTest::newRow("page 4") << 4 << QStringList{"cmdPageRank", "txtPageRank", "cmdNext4", "cmdSupport"};
     QTest::newRow("page 5") << 5 << QStringList{"cmdAnalyse", "cmdSupport"};
-    QTest::newRow("result page") << 6 << QStringList{"cmdContact", "cmdSupport"};
+    // The score can be reached too, so that the keyboard can read its breakdown.
+    QTest::newRow("result page") << 6 << QStringList{"cmdContact", "lblScore", "cmdSupport"};
 }
 
 void WindowTest::tabVisitsThePageControlsInTabIndexOrder()

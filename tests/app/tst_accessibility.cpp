@@ -1,0 +1,266 @@
+#include "controltable.h"
+#include "form.h"
+#include "formimage.h"
+#include "windowdriver.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QTest>
+#include <QToolTip>
+
+#include <functional>
+
+namespace {
+
+// What the window tells assistive technology of its own accord, as Qt's
+// bridge would pass it on: news that comes into view, and value changes.
+struct Heard {
+    QString name;
+    QString description;
+};
+QList<Heard> announced;
+QList<QPair<QString, int>> valueChanges;
+
+void listen(QAccessibleEvent *event)
+{
+    QAccessibleInterface *accessible = event->accessibleInterface();
+    if (!accessible)
+        return;
+    if (event->type() == QAccessible::ObjectShow && accessible->role() == QAccessible::Notification)
+        announced.append({accessible->text(QAccessible::Name), accessible->text(QAccessible::Description)});
+    if (event->type() == QAccessible::ValueChanged)
+        valueChanges.append({event->object()->objectName(),
+                             static_cast<QAccessibleValueChangeEvent *>(event)->value().toInt()});
+}
+
+// Every interface below the window, depth first.
+void walk(QAccessibleInterface *node, const std::function<void(QAccessibleInterface *)> &visit)
+{
+    visit(node);
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface *child = node->child(i))
+            walk(child, visit);
+}
+
+const QString unreachable = QStringLiteral("The checker could not be reached; please type the counts that its page shows.");
+
+} // namespace
+
+// What the window offers assistive technology, through Qt's accessibility
+// interfaces in the process itself, on a real X server; the real program
+// over AT-SPI is walked by accessibility_atspi.py, and under a real screen
+// reader by screenreader_orca.py.
+class AccessibilityTest : public WindowTestBase
+{
+    Q_OBJECT
+
+public:
+    static void initMain();
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pressActionAnswersBeforeTheControlIsClicked_data();
+    void pressActionAnswersBeforeTheControlIsClicked();
+    void readsTheLogoAsALinkThoughAskedBeforeItsHandlerIsConnected();
+    void leavesTheDecorativePicturesOut();
+    void announcesACheckerNoteOnceItIsOnShow_data();
+    void announcesACheckerNoteOnceItIsOnShow();
+    void announcesTheScoreAndItsBreakdownOnceTheBoxHasClosed();
+    void letsTheKeyboardReachTheScoreAndShowsItsBreakdown();
+    void reportsEachChangeOfTheProgressOnce();
+
+private:
+    void press(const char *name);
+    void runToTheResultPage();
+};
+
+// Qt passes accessibility events on only while a screen reader is taken to
+// be there; on a real X server it can be told that one always is, once the
+// accessibility bus has been started. The events then come here instead of
+// going to that bus.
+void AccessibilityTest::initMain()
+{
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
+void AccessibilityTest::initTestCase()
+{
+    QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
+    QAccessible::installUpdateHandler(listen);
+    QTRY_VERIFY(QAccessible::isActive());
+}
+
+void AccessibilityTest::init()
+{
+    announced.clear();
+    valueChanges.clear();
+    openWindow();
+}
+
+void AccessibilityTest::cleanup()
+{
+    closeWindow();
+}
+
+void AccessibilityTest::runToTheResultPage()
+{
+    platform.fractions = {0.99};
+    driver->goToPage(5);
+    driver->click("cmdAnalyse");
+    QTRY_VERIFY(driver->widget("fra6")->isVisible());
+}
+
+void AccessibilityTest::press(const char *name)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(driver->widget(name));
+    QVERIFY2(accessible && accessible->actionInterface(), name);
+    QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+void AccessibilityTest::pressActionAnswersBeforeTheControlIsClicked_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("opened");
+
+    QTest::newRow("'Next >' with a short address")
+        << "cmdNext1" << QStringList{"Please enter a valid domain name including http://"} << QStringList{};
+    QTest::newRow("support button") << "cmdSupport" << QStringList{}
+                                    << QStringList{"http://www.quembly.com/contact-us/"};
+    QTest::newRow("logo") << "imgLogo" << QStringList{} << QStringList{"http://www.quembly.com/"};
+}
+
+// A handler may hold a modal box open; the press must have returned to the
+// screen reader before the handler runs, from the event loop.
+void AccessibilityTest::pressActionAnswersBeforeTheControlIsClicked()
+{
+    QFETCH(QString, control);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, opened);
+
+    press(control.toLatin1().constData());
+    QVERIFY(platform.messages.isEmpty());
+    QVERIFY(platform.opened.isEmpty());
+    QTRY_COMPARE(platform.messages, messages);
+    QTRY_COMPARE(platform.opened, opened);
+}
+
+// The interface can be made while the form is built, as a screen reader
+// that is already running asks; the image becomes clickable only later.
+void AccessibilityTest::readsTheLogoAsALinkThoughAskedBeforeItsHandlerIsConnected()
+{
+    Forms::Form form(Layout::window(), Layout::controls());
+    auto *logo = form.findChild<Forms::FormImage *>(QStringLiteral("imgLogo"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(logo);
+    QCOMPARE(accessible->role(), QAccessible::Graphic);
+    QVERIFY(!accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    connect(logo, &Forms::FormImage::clicked, &form, [] {});
+    QCOMPARE(accessible->role(), QAccessible::Link);
+    QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+}
+
+void AccessibilityTest::leavesTheDecorativePicturesOut()
+{
+    QStringList seen;
+    walk(QAccessible::queryAccessibleInterface(window.get()), [&](QAccessibleInterface *node) {
+        if (node->object())
+            seen.append(node->object()->objectName());
+        QVERIFY2(node->role() != QAccessible::Graphic, qPrintable(node->object()->objectName()));
+    });
+    for (const char *picture : {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6", "Image7", "Image8",
+                                "Image9", "Image10", "Image11", "focusRing", "lblProgress"})
+        QVERIFY2(!seen.contains(QLatin1String(picture)), picture);
+    for (const char *control : {"imgLogo", "cmdSupport", "txtDomain", "lblStep", "picProgress", "lblScore"})
+        QVERIFY2(seen.contains(QLatin1String(control)), control);
+}
+
+void AccessibilityTest::announcesACheckerNoteOnceItIsOnShow_data()
+{
+    QTest::addColumn<bool>("leavesThePage");
+    QTest::newRow("its page on show") << false;
+    QTest::newRow("its page left, then shown again") << true;
+}
+
+void AccessibilityTest::announcesACheckerNoteOnceItIsOnShow()
+{
+    QFETCH(bool, leavesThePage);
+    driver->goToPage(2);
+    auto *note = driver->widget<QLabel>("lblHTMLNote");
+    if (leavesThePage)
+        driver->click("cmdNext2");
+    note->setText(unreachable);
+    if (leavesThePage) {
+        // Longer than an announcement ever waits for the window.
+        QTest::qWait(600);
+        QCOMPARE(announced.size(), 0);
+        driver->widget("fra3")->setVisible(false);
+        driver->widget("fra2")->setVisible(true);
+    }
+    QTRY_COMPARE(announced.size(), 1);
+    QCOMPARE(announced.first().name, unreachable);
+    // The same text shown again is not news.
+    note->update();
+    QTest::qWait(600);
+    QCOMPARE(announced.size(), 1);
+}
+
+void AccessibilityTest::announcesTheScoreAndItsBreakdownOnceTheBoxHasClosed()
+{
+    platform.holdBoxOpenMs = 300;
+    runToTheResultPage();
+    QCOMPARE(platform.messages, QStringList{QStringLiteral("Website analysis complete!")});
+    auto *score = driver->widget<QLabel>("lblScore");
+    QTRY_VERIFY(!announced.isEmpty());
+    QCOMPARE(announced.last().name, QStringLiteral("Website score: 30"));
+    QCOMPARE(announced.last().description, score->toolTip());
+    QVERIFY2(announced.last().description.contains(QStringLiteral("PageRank")),
+             qPrintable(announced.last().description));
+}
+
+void AccessibilityTest::letsTheKeyboardReachTheScoreAndShowsItsBreakdown()
+{
+    runToTheResultPage();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE(window->focusWidget(), driver->widget("cmdContact"));
+    announced.clear();
+    // Through the window, as a keyboard's keys come: to the control with the focus.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    auto *score = driver->widget<QLabel>("lblScore");
+    QCOMPARE(window->focusWidget(), score);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), score->toolTip());
+    QTRY_VERIFY(!announced.isEmpty());
+    QCOMPARE(announced.last().name, QStringLiteral("Website score: 30"));
+    QCOMPARE(announced.last().description, score->toolTip());
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), driver->widget("cmdSupport"));
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void AccessibilityTest::reportsEachChangeOfTheProgressOnce()
+{
+    runToTheResultPage();
+    QList<int> values;
+    for (const auto &[control, value] : std::as_const(valueChanges))
+        if (control == u"picProgress")
+            values.append(value);
+    QVERIFY2(values.size() >= 2, qPrintable(QString::number(values.size())));
+    QCOMPARE(values.last(), 100);
+    for (qsizetype i = 1; i < values.size(); ++i)
+        QVERIFY2(values.at(i) > values.at(i - 1), qPrintable(QStringLiteral("%1 then %2").arg(values.at(i - 1)).arg(values.at(i))));
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"
