@@ -11,6 +11,7 @@
 #include <QRegularExpressionMatch>
 
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -86,34 +87,23 @@ bool readCount(const QJsonValue &value, const QString &name, qint64 &count, Resu
     return true;
 }
 
-// What the Nu checker's "non-document-error" says went wrong, short: the
-// page's HTTP status when it names one ("HTTP resource not retrievable. The
-// HTTP status from the remote server was: 404." gives "HTTP 404"), else its
-// own words.
-QString notFetchedWhy(const QString &message)
+// The page's HTTP status that the Nu checker's "non-document-error" names, as
+// in "HTTP resource not retrievable. The HTTP status from the remote server
+// was: 404.", if it names one. The words are the service's: this is the one
+// place that reads them.
+std::optional<int> pageStatusIn(const QString &message)
 {
     static const QRegularExpression status(u"HTTP status from the remote server was: *(\\d{3})\\b"_s);
     const QRegularExpressionMatch match = status.match(message);
-    if (match.hasMatch())
-        return u"HTTP "_s + match.captured(1);
-    return quoted(message);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
 }
 
-// What a reason says happened, in the few words that the note's three short
-// lines have room for: the HTTP status it names ("HTTP 503") ...
-QString statusIn(const QString &reason)
+// "HTTP 503"
+QString httpText(int status)
 {
-    static const QRegularExpression status(u"\\bHTTP (\\d{3})\\b"_s);
-    const QRegularExpressionMatch match = status.match(reason);
-    return match.hasMatch() ? u"HTTP "_s + match.captured(1) : QString();
-}
-
-// ... or how long the checker was waited for ("30 s"), when it never answered.
-QString waitIn(const QString &reason)
-{
-    static const QRegularExpression wait(u"\\bwithin (\\d+(?:\\.\\d+)? s)\\b"_s);
-    const QRegularExpressionMatch match = wait.match(reason);
-    return match.hasMatch() ? match.captured(1) : QString();
+    return u"HTTP %1"_s.arg(status);
 }
 
 QString pleaseType()
@@ -135,12 +125,13 @@ Result Result::success(Counts counts)
     return result;
 }
 
-Result Result::failed(Failure failure, const QString &reason)
+Result Result::failed(Failure failure, const QString &reason, const FailureDetail &detail)
 {
     Q_ASSERT(failure != Failure::None);
     Result result;
     result.failure = failure;
     result.reason = reason;
+    result.detail = detail;
     return result;
 }
 
@@ -156,7 +147,7 @@ Result parseMarkupAnswer(const QByteArray &answer)
     const QJsonArray messages = messagesValue.toArray();
 
     Counts counts;
-    QString notFetched;
+    QString notFetchedMessage;
     bool pageNotFetched = false;
     for (const QJsonValue &entry : messages) {
         if (!entry.isObject())
@@ -176,16 +167,22 @@ Result parseMarkupAnswer(const QByteArray &answer)
             ++counts.warnings;
         } else if (typeText == "non-document-error"_L1 && !pageNotFetched) {
             pageNotFetched = true;
-            notFetched = notFetchedWhy(message.value("message"_L1).toString());
+            notFetchedMessage = message.value("message"_L1).toString();
         }
         if (counts.errors > maxCount || counts.warnings > maxCount)
             return Result::failed(Failure::BadAnswer,
                                   u"the answer holds more than %1 messages, not believable"_s.arg(maxCount));
     }
     if (pageNotFetched) {
+        // Short: the page's status when the message names one, else the
+        // checker's own words.
+        FailureDetail detail;
+        detail.pageStatus = pageStatusIn(notFetchedMessage);
+        const QString why = detail.pageStatus ? httpText(*detail.pageStatus) : quoted(notFetchedMessage);
         return Result::failed(Failure::PageNotFetched,
-                              notFetched.isEmpty() ? u"the checker could not fetch the page"_s
-                                                   : u"the checker could not fetch the page: %1"_s.arg(notFetched));
+                              why.isEmpty() ? u"the checker could not fetch the page"_s
+                                            : u"the checker could not fetch the page: %1"_s.arg(why),
+                              detail);
     }
     return Result::success(counts);
 }
@@ -218,19 +215,19 @@ Result parseAnswer(Service service, const QByteArray &answer)
     return service == Service::Markup ? parseMarkupAnswer(answer) : parseStyleAnswer(answer);
 }
 
-QString unreachableNote(const QString &reason)
+QString unreachableNote(const FailureDetail &detail)
 {
-    if (const QString waited = waitIn(reason); !waited.isEmpty())
-        return u"The checker did not answer within "_s + waited + pleaseType();
-    if (const QString status = statusIn(reason); !status.isEmpty())
-        return u"The checker answered "_s + status + pleaseType();
+    if (detail.waited)
+        return u"The checker did not answer within %1 s"_s.arg(secondsText(*detail.waited)) + pleaseType();
+    if (detail.checkerStatus)
+        return u"The checker answered "_s + httpText(*detail.checkerStatus) + pleaseType();
     return u"The checker could not be reached"_s + pleaseType();
 }
 
-QString pageNotFetchedNote(const QString &reason)
+QString pageNotFetchedNote(const FailureDetail &detail)
 {
-    if (const QString status = statusIn(reason); !status.isEmpty())
-        return u"The checker could not fetch the page: "_s + status + pleaseType();
+    if (detail.pageStatus)
+        return u"The checker could not fetch the page: "_s + httpText(*detail.pageStatus) + pleaseType();
     return u"The checker could not fetch the page"_s + pleaseType();
 }
 
@@ -261,9 +258,9 @@ QString noteFor(const Result &result)
     case Failure::None:
         return countsNote(result.counts);
     case Failure::Unreachable:
-        return unreachableNote(result.reason);
+        return unreachableNote(result.detail);
     case Failure::PageNotFetched:
-        return pageNotFetchedNote(result.reason);
+        return pageNotFetchedNote(result.detail);
     case Failure::BadAnswer:
         break;
     }

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
+#include <optional>
+
 class QByteArray;
 
 // Reading the answers of the two W3C checking services. Everything here is a
@@ -37,6 +40,27 @@ inline QString tooLargeReason()
     return QStringLiteral("the answer is larger than %1 MiB").arg(maxAnswerBytes / (1024 * 1024));
 }
 
+// "30", "0.4": a duration in whole or fractional seconds, as the reasons and
+// the notes give it. Inline, so that the network module gives the same.
+inline QString secondsText(std::chrono::milliseconds duration)
+{
+    return QString::number(double(duration.count()) / 1000.0, 'g', 3);
+}
+
+// What a failure's note is built from, as data beside the reason, whose
+// words are for people and may change. Each is unset when it played no part.
+struct FailureDetail {
+    // The checker's HTTP status, when that status failed the request.
+    std::optional<int> checkerStatus = std::nullopt;
+    // How long the checker was waited for, when it never answered in time.
+    std::optional<std::chrono::milliseconds> waited = std::nullopt;
+    // The page's HTTP status, as the checker reports it, when it could not
+    // fetch the page.
+    std::optional<int> pageStatus = std::nullopt;
+
+    friend bool operator==(const FailureDetail &, const FailureDetail &) = default;
+};
+
 struct Counts {
     qint64 errors = 0;   // 0 ..= maxCount
     qint64 warnings = 0; // 0 ..= maxCount
@@ -48,18 +72,19 @@ struct Result {
     Failure failure = Failure::None;
     Counts counts;  // only meaningful when ok()
     QString reason; // when failed: a short text naming what went wrong, e.g. "HTTP 503 from validator.w3.org"
+    FailureDetail detail; // when failed: what the note is built from
 
     bool ok() const { return failure == Failure::None; }
 
     static Result success(Counts counts);
-    static Result failed(Failure failure, const QString &reason);
+    static Result failed(Failure failure, const QString &reason, const FailureDetail &detail = {});
 };
 
 // Markup answer: errors are the messages of "type": "error"; warnings those of
 // "type": "info" with "subType": "warning"; any "type": "non-document-error"
 // (the checker could not fetch the page) gives PageNotFetched, its reason
-// naming the page's HTTP status when the message gives one:
-// "the checker could not fetch the page: HTTP 404".
+// naming the page's HTTP status when the message gives one, "the checker
+// could not fetch the page: HTTP 404", and its detail holding it.
 Result parseMarkupAnswer(const QByteArray &answer);
 
 // Style answer: cssvalidation.result.errorcount and .warningcount, each a
@@ -69,13 +94,13 @@ Result parseStyleAnswer(const QByteArray &answer);
 Result parseAnswer(Service service, const QByteArray &answer);
 
 // The window's notes for a result. They have three short lines, so a
-// failure's note gives what happened in a few words, read from the reason:
-// "The checker did not answer within 30 s; please type the counts that its
-// page shows.", "The checker answered HTTP 503; ...", "The checker could not
-// fetch the page: HTTP 404; ...". Without such words the note only names the
-// kind of failure: "The checker could not be reached; ...".
-QString unreachableNote(const QString &reason = {});
-QString pageNotFetchedNote(const QString &reason = {});
+// failure's note gives what happened in a few words, from its detail, never
+// from the reason: "The checker did not answer within 30 s; please type the
+// counts that its page shows.", "The checker answered HTTP 503; ...", "The
+// checker could not fetch the page: HTTP 404; ...". Without such detail the
+// note only names the kind of failure: "The checker could not be reached; ...".
+QString unreachableNote(const FailureDetail &detail = {});
+QString pageNotFetchedNote(const FailureDetail &detail = {});
 QString badAnswerNote(); // "The checker's answer could not be read; please type the counts that its page shows."
 QString countsNote(Counts counts); // "Filled in from the checker: 3 errors, 5 warnings" ("1 error", "1 warning")
 QString countsText(Counts counts); // the counts alone: "3 errors, 5 warnings"

@@ -175,9 +175,9 @@ void Client::answered(Service service, const QByteArray &body)
     deliver(service, parseAnswer(service, body));
 }
 
-void Client::failed(Service service, Failure failure, const QString &reason)
+void Client::failed(Service service, Failure failure, const QString &reason, const FailureDetail &detail)
 {
-    deliver(service, Result::failed(failure, reason));
+    deliver(service, Result::failed(failure, reason, detail));
 }
 
 void Client::deliver(Service service, const Result &result)

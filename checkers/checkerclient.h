@@ -101,7 +101,7 @@ private:
     };
 
     void answered(Service service, const QByteArray &body) override;
-    void failed(Service service, Failure failure, const QString &reason) override;
+    void failed(Service service, Failure failure, const QString &reason, const FailureDetail &detail) override;
     Pending &pending(Service service);
     const Pending &pending(Service service) const;
     void deliver(Service service, const Result &result);

@@ -54,11 +54,6 @@ QString statusText(int status)
     return u"HTTP %1"_s.arg(status);
 }
 
-QString seconds(std::chrono::milliseconds duration)
-{
-    return QString::number(double(duration.count()) / 1000.0, 'g', 3);
-}
-
 // Why a redirect was not followed, naming where it pointed: its Location,
 // resolved against the address that answered with it.
 QString refusedRedirect(const QNetworkReply &reply)
@@ -110,7 +105,8 @@ private:
     void headersArrived(Service service);
     void dataArrived(Service service);
     void replyFinished(Service service);
-    void fail(Service service, Failure failure, const QString &reason);
+    void fail(Service service, Failure failure, const QString &reason, const FailureDetail &detail = {});
+    void timedOut(Service service, const QString &host, std::chrono::milliseconds timeout);
     void drop(Pending &request);
 
     EngineSink *m_sink;
@@ -170,9 +166,8 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
     // a server that keeps sending a little never resets it.
     request.deadline = new QTimer(this);
     request.deadline->setSingleShot(true);
-    connect(request.deadline, &QTimer::timeout, this, [this, service, host = url.host(), timeout] {
-        fail(service, Failure::Unreachable, u"%1 did not answer within %2 s"_s.arg(host, seconds(timeout)));
-    });
+    connect(request.deadline, &QTimer::timeout, this,
+            [this, service, host = url.host(), timeout] { timedOut(service, host, timeout); });
     request.deadline->start(timeout);
 }
 
@@ -230,15 +225,16 @@ void NetworkEngine::replyFinished(Service service)
         || (status >= 300 && status < 400)) {
         fail(service, Failure::Unreachable, refusedRedirect(*reply));
     } else if (status >= 400) {
-        fail(service, Failure::Unreachable, u"%1 from %2"_s.arg(statusText(status), host));
+        fail(service, Failure::Unreachable, u"%1 from %2"_s.arg(statusText(status), host), {.checkerStatus = status});
     } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-        fail(service, Failure::Unreachable, u"%1 did not answer within %2 s"_s.arg(host, seconds(request.timeout)));
+        timedOut(service, host, request.timeout);
     } else if (error == QNetworkReply::SslHandshakeFailedError) {
         fail(service, Failure::Unreachable, u"no secure connection to %1 (%2)"_s.arg(host, reply->errorString()));
     } else if (error != QNetworkReply::NoError) {
         fail(service, Failure::Unreachable, u"%1 could not be reached (%2)"_s.arg(host, reply->errorString()));
     } else if (status != 200 && status != 203) {
-        fail(service, Failure::BadAnswer, u"%1 from %2, not an answer"_s.arg(statusText(status), host));
+        fail(service, Failure::BadAnswer, u"%1 from %2, not an answer"_s.arg(statusText(status), host),
+             {.checkerStatus = status});
     } else {
         const QByteArray body = std::exchange(request.body, {});
         drop(request);
@@ -246,10 +242,16 @@ void NetworkEngine::replyFinished(Service service)
     }
 }
 
-void NetworkEngine::fail(Service service, Failure failure, const QString &reason)
+void NetworkEngine::fail(Service service, Failure failure, const QString &reason, const FailureDetail &detail)
 {
     drop(pending(service));
-    m_sink->failed(service, failure, reason);
+    m_sink->failed(service, failure, reason, detail);
+}
+
+void NetworkEngine::timedOut(Service service, const QString &host, std::chrono::milliseconds timeout)
+{
+    fail(service, Failure::Unreachable, u"%1 did not answer within %2 s"_s.arg(host, secondsText(timeout)),
+         {.waited = timeout});
 }
 
 } // namespace

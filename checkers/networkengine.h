@@ -23,7 +23,8 @@ class EngineSink
 public:
     // A 200 or 203 answer, its whole body (at most maxAnswerBytes).
     virtual void answered(Service service, const QByteArray &body) = 0;
-    virtual void failed(Service service, Failure failure, const QString &reason) = 0;
+    // The reason is for people; the detail holds what the note is built from.
+    virtual void failed(Service service, Failure failure, const QString &reason, const FailureDetail &detail) = 0;
 
 protected:
     ~EngineSink() = default;
@@ -46,9 +47,9 @@ public:
 
 // What the module's plugin object offers: an engine reporting to sink, made
 // on the calling thread. The interface's identifier carries a version, raised
-// whenever Engine, EngineSink or this class change, so that a module built
-// for other ones is refused before it is loaded rather than called through a
-// wrong table.
+// whenever Engine, EngineSink, what they pass (FailureDetail among it) or this
+// class change, so that a module built for other ones is refused before it is
+// loaded rather than called through a wrong table.
 class EngineProvider
 {
 public:
@@ -64,5 +65,5 @@ inline constexpr char engineProviderFamily[] = "com.quembly.Sorvane.EngineProvid
 
 } // namespace Checkers
 
-#define SORVANE_ENGINE_PROVIDER_IID "com.quembly.Sorvane.EngineProvider/2"
+#define SORVANE_ENGINE_PROVIDER_IID "com.quembly.Sorvane.EngineProvider/3"
 Q_DECLARE_INTERFACE(Checkers::EngineProvider, SORVANE_ENGINE_PROVIDER_IID)

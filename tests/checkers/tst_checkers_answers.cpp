@@ -7,12 +7,17 @@
 #include <QTest>
 #include <QUrl>
 
+#include <chrono>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using Checkers::Counts;
 using Checkers::Failure;
+using Checkers::FailureDetail;
 using Checkers::Service;
 
 Q_DECLARE_METATYPE(Checkers::Failure)
+Q_DECLARE_METATYPE(Checkers::FailureDetail)
 Q_DECLARE_METATYPE(Checkers::Service)
 
 class TestCheckersAnswers : public QObject
@@ -32,7 +37,8 @@ private slots:
     void sampleAnswersReadBack();
     void notesNameTheOutcome_data();
     void notesNameTheOutcome();
-    void theNoteOfAPageNuCouldNotFetchNamesItsStatus();
+    void aPageNuCouldNotFetchGivesItsStatus_data();
+    void aPageNuCouldNotFetchGivesItsStatus();
     void requestAddressEncodesTheTypedAddressLikeTheBrowserLinks_data();
     void requestAddressEncodesTheTypedAddressLikeTheBrowserLinks();
     void baseComesFromOverrideThenEnvironmentThenDefault();
@@ -251,45 +257,56 @@ void TestCheckersAnswers::notesNameTheOutcome_data()
     QTest::addColumn<qint64>("errors");
     QTest::addColumn<qint64>("warnings");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<FailureDetail>("detail");
     QTest::addColumn<QString>("note");
 
+    // Each failure as the client gives it: its reason and its detail.
     const QString please = u"; please type the counts that its page shows."_s;
-    QTest::newRow("counts") << Failure::None << qint64(3) << qint64(5) << QString()
+    QTest::newRow("counts") << Failure::None << qint64(3) << qint64(5) << QString() << FailureDetail{}
                             << u"Filled in from the checker: 3 errors, 5 warnings"_s;
-    QTest::newRow("singular") << Failure::None << qint64(1) << qint64(1) << QString()
+    QTest::newRow("singular") << Failure::None << qint64(1) << qint64(1) << QString() << FailureDetail{}
                               << u"Filled in from the checker: 1 error, 1 warning"_s;
-    QTest::newRow("none") << Failure::None << qint64(0) << qint64(0) << QString()
+    QTest::newRow("none") << Failure::None << qint64(0) << qint64(0) << QString() << FailureDetail{}
                           << u"Filled in from the checker: 0 errors, 0 warnings"_s;
     QTest::newRow("a stall") << Failure::Unreachable << qint64(0) << qint64(0)
-                             << u"validator.w3.org did not answer within 30 s"_s
+                             << u"validator.w3.org did not answer within 30 s"_s << FailureDetail{.waited = 30s}
                              << u"The checker did not answer within 30 s"_s + please;
-    QTest::newRow("a stall past the whole deadline") << Failure::Unreachable << qint64(0) << qint64(0)
-                                                     << u"the checker did not finish answering within 120 s"_s
-                                                     << u"The checker did not answer within 120 s"_s + please;
+    QTest::newRow("a stall of the longest time-out") << Failure::Unreachable << qint64(0) << qint64(0)
+                                                     << u"jigsaw.w3.org did not answer within 600 s"_s
+                                                     << FailureDetail{.waited = 600s}
+                                                     << u"The checker did not answer within 600 s"_s + please;
     QTest::newRow("a stall of a fraction of a second") << Failure::Unreachable << qint64(0) << qint64(0)
                                                        << u"127.0.0.1 did not answer within 0.4 s"_s
+                                                       << FailureDetail{.waited = 400ms}
                                                        << u"The checker did not answer within 0.4 s"_s + please;
     QTest::newRow("the checker's own 404") << Failure::Unreachable << qint64(0) << qint64(0)
                                            << u"HTTP 404 (not found) from validator.w3.org"_s
+                                           << FailureDetail{.checkerStatus = 404}
                                            << u"The checker answered HTTP 404"_s + please;
     QTest::newRow("the checker busy") << Failure::Unreachable << qint64(0) << qint64(0)
                                       << u"HTTP 503 (service unavailable) from jigsaw.w3.org"_s
+                                      << FailureDetail{.checkerStatus = 503}
                                       << u"The checker answered HTTP 503"_s + please;
     QTest::newRow("unreachable, refused") << Failure::Unreachable << qint64(0) << qint64(0)
                                           << u"127.0.0.1 could not be reached (Connection refused)"_s
-                                          << u"The checker could not be reached"_s + please;
+                                          << FailureDetail{} << u"The checker could not be reached"_s + please;
     QTest::newRow("unreachable, no reason") << Failure::Unreachable << qint64(0) << qint64(0) << QString()
-                                            << u"The checker could not be reached"_s + please;
+                                            << FailureDetail{} << u"The checker could not be reached"_s + please;
     QTest::newRow("the page answered 404") << Failure::PageNotFetched << qint64(0) << qint64(0)
                                            << u"the checker could not fetch the page: HTTP 404"_s
+                                           << FailureDetail{.pageStatus = 404}
                                            << u"The checker could not fetch the page: HTTP 404"_s + please;
     QTest::newRow("page not fetched, in the checker's words")
         << Failure::PageNotFetched << qint64(0) << qint64(0)
         << u"the checker could not fetch the page: www.example.invalid: Name or service not known"_s
-        << u"The checker could not fetch the page"_s + please;
+        << FailureDetail{} << u"The checker could not fetch the page"_s + please;
     QTest::newRow("bad answer") << Failure::BadAnswer << qint64(0) << qint64(0)
-                                << u"the answer is not a JSON object"_s
+                                << u"the answer is not a JSON object"_s << FailureDetail{}
                                 << u"The checker's answer could not be read"_s + please;
+    QTest::newRow("bad answer for its status") << Failure::BadAnswer << qint64(0) << qint64(0)
+                                               << u"HTTP 204 from validator.w3.org, not an answer"_s
+                                               << FailureDetail{.checkerStatus = 204}
+                                               << u"The checker's answer could not be read"_s + please;
 }
 
 void TestCheckersAnswers::notesNameTheOutcome()
@@ -298,20 +315,24 @@ void TestCheckersAnswers::notesNameTheOutcome()
     QFETCH(qint64, errors);
     QFETCH(qint64, warnings);
     QFETCH(QString, reason);
+    QFETCH(FailureDetail, detail);
     QFETCH(QString, note);
 
-    const Checkers::Result result = failure == Failure::None ? Checkers::Result::success({errors, warnings})
-                                                             : Checkers::Result::failed(failure, reason);
+    Checkers::Result result = failure == Failure::None ? Checkers::Result::success({errors, warnings})
+                                                       : Checkers::Result::failed(failure, reason, detail);
+    QCOMPARE(Checkers::noteFor(result), note);
+    // The reason's words are for people: the note does not read them.
+    result.reason = u"worded some other way"_s;
     QCOMPARE(Checkers::noteFor(result), note);
     switch (failure) {
     case Failure::None:
         QCOMPARE(Checkers::countsNote({errors, warnings}), note);
         break;
     case Failure::Unreachable:
-        QCOMPARE(Checkers::unreachableNote(reason), note);
+        QCOMPARE(Checkers::unreachableNote(detail), note);
         break;
     case Failure::PageNotFetched:
-        QCOMPARE(Checkers::pageNotFetchedNote(reason), note);
+        QCOMPARE(Checkers::pageNotFetchedNote(detail), note);
         break;
     case Failure::BadAnswer:
         QCOMPARE(Checkers::badAnswerNote(), note);
@@ -319,13 +340,48 @@ void TestCheckersAnswers::notesNameTheOutcome()
     }
 }
 
-void TestCheckersAnswers::theNoteOfAPageNuCouldNotFetchNamesItsStatus()
+void TestCheckersAnswers::aPageNuCouldNotFetchGivesItsStatus_data()
 {
-    const QByteArray answer =
-        R"({"url":"http://www.example.com/gone","messages":[{"type":"non-document-error","subType":"io",)"
-        R"("message":"HTTP resource not retrievable. The HTTP status from the remote server was: 404."}]})";
-    QCOMPARE(Checkers::noteFor(Checkers::parseMarkupAnswer(answer)),
-             u"The checker could not fetch the page: HTTP 404; please type the counts that its page shows."_s);
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("pageStatus"); // 0: none given
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("note");
+
+    const QString please = u"; please type the counts that its page shows."_s;
+    QTest::newRow("not found") << QByteArray(R"("HTTP resource not retrievable. The HTTP status from the remote server was: 404.")")
+                               << 404 << u"the checker could not fetch the page: HTTP 404"_s
+                               << u"The checker could not fetch the page: HTTP 404"_s + please;
+    QTest::newRow("a server error") << QByteArray(R"("HTTP resource not retrievable. The HTTP status from the remote server was: 500.")")
+                                    << 500 << u"the checker could not fetch the page: HTTP 500"_s
+                                    << u"The checker could not fetch the page: HTTP 500"_s + please;
+    QTest::newRow("no status, the checker's own words")
+        << QByteArray(R"("www.example.invalid: Name or service not known")") << 0
+        << u"the checker could not fetch the page: www.example.invalid: Name or service not known"_s
+        << u"The checker could not fetch the page"_s + please;
+    QTest::newRow("no message") << QByteArray() << 0 << u"the checker could not fetch the page"_s
+                                << u"The checker could not fetch the page"_s + please;
+}
+
+// The Nu checker tells only in its message's words what the page answered:
+// the status read from them goes into the detail, and the note is built
+// from that.
+void TestCheckersAnswers::aPageNuCouldNotFetchGivesItsStatus()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, pageStatus);
+    QFETCH(QString, reason);
+    QFETCH(QString, note);
+
+    const QByteArray answer = R"({"url":"http://www.example.com/gone","messages":[{"type":"non-document-error",)"
+                              R"("subType":"io")"
+        + (message.isEmpty() ? QByteArray() : ",\"message\":" + message) + "}]}";
+    const Checkers::Result result = Checkers::parseMarkupAnswer(answer);
+    QCOMPARE(result.failure, Failure::PageNotFetched);
+    QCOMPARE(result.reason, reason);
+    QCOMPARE(result.detail.pageStatus.value_or(0), pageStatus);
+    QVERIFY(!result.detail.checkerStatus);
+    QVERIFY(!result.detail.waited);
+    QCOMPARE(Checkers::noteFor(result), note);
 }
 
 void TestCheckersAnswers::requestAddressEncodesTheTypedAddressLikeTheBrowserLinks_data()

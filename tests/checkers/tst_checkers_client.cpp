@@ -20,9 +20,11 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using Checkers::Counts;
 using Checkers::Failure;
+using Checkers::FailureDetail;
 using Checkers::Service;
 
 Q_DECLARE_METATYPE(Checkers::Failure)
+Q_DECLARE_METATYPE(Checkers::FailureDetail)
 Q_DECLARE_METATYPE(Checkers::Service)
 
 class TestCheckersClient : public QObject
@@ -36,6 +38,8 @@ private slots:
     void goodAnswersGiveCountsAndTheRequestArrivesAsSent();
     void troubleEndsInAFailureResult_data();
     void troubleEndsInAFailureResult();
+    void notesAreBuiltFromWhatTheFailureCarries_data();
+    void notesAreBuiltFromWhatTheFailureCarries();
     void endlessAnswerIsCutOffAtTheLimit_data();
     void endlessAnswerIsCutOffAtTheLimit();
     void redirectOnTheSameHostIsFollowed();
@@ -340,6 +344,51 @@ void TestCheckersClient::troubleEndsInAFailureResult()
     QCOMPARE(result.failure, failure);
     QVERIFY2(result.reason.contains(reasonNames), qPrintable(result.reason));
     QVERIFY(!client->isPending(service));
+}
+
+void TestCheckersClient::notesAreBuiltFromWhatTheFailureCarries_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<FailureDetail>("detail");
+    QTest::addColumn<QString>("note");
+
+    const QString please = u"; please type the counts that its page shows."_s;
+    QTest::newRow("never answers") << QByteArray("/silent/") << 300 << FailureDetail{.waited = 300ms}
+                                   << u"The checker did not answer within 0.3 s"_s + please;
+    QTest::newRow("the checker busy") << QByteArray("/status/503/") << 10'000 << FailureDetail{.checkerStatus = 503}
+                                      << u"The checker answered HTTP 503"_s + please;
+    QTest::newRow("the page answered 404") << QByteArray("/not-fetched/") << 10'000
+                                           << FailureDetail{.pageStatus = 404}
+                                           << u"The checker could not fetch the page: HTTP 404"_s + please;
+    QTest::newRow("an answer of another status") << QByteArray("/status/204/") << 10'000
+                                                 << FailureDetail{.checkerStatus = 204}
+                                                 << u"The checker's answer could not be read"_s + please;
+    QTest::newRow("a refused redirect") << QByteArray("/elsewhere/") << 10'000 << FailureDetail{}
+                                        << u"The checker could not be reached"_s + please;
+}
+
+// What the note says comes with the result as data, from the request through
+// the network module: it holds however the reason is worded.
+void TestCheckersClient::notesAreBuiltFromWhatTheFailureCarries()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, timeoutMs);
+    QFETCH(FailureDetail, detail);
+    QFETCH(QString, note);
+
+    Checkers::Client *client = newClient(std::chrono::milliseconds(timeoutMs));
+    client->setBase(Service::Markup, QUrl::fromEncoded(m_server->origin() + path));
+    client->check(Service::Markup, typedAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, generous);
+
+    Checkers::Result result = m_deliveries.first().result;
+    QVERIFY(!result.ok());
+    QCOMPARE(result.detail.checkerStatus.value_or(-1), detail.checkerStatus.value_or(-1));
+    QCOMPARE(result.detail.waited.value_or(-1ms).count(), detail.waited.value_or(-1ms).count());
+    QCOMPARE(result.detail.pageStatus.value_or(-1), detail.pageStatus.value_or(-1));
+    result.reason.clear();
+    QCOMPARE(Checkers::noteFor(result), note);
 }
 
 void TestCheckersClient::endlessAnswerIsCutOffAtTheLimit_data()

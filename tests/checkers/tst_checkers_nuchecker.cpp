@@ -245,6 +245,7 @@ void TestCheckersNuChecker::missingPageIsReportedAsNotFetched()
     const Checkers::Result result = ask(QString::fromLatin1(m_site->origin()) + u"/missing.html"_s);
     QCOMPARE(result.failure, Failure::PageNotFetched);
     QVERIFY2(result.reason.contains(u"404"_s), qPrintable(result.reason));
+    QCOMPARE(result.detail.pageStatus.value_or(0), 404);
 }
 
 int main(int argc, char **argv)

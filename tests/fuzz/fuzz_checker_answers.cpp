@@ -12,7 +12,8 @@
 #include <cstdlib>
 
 // Properties of the readers of the checkers' answers, whatever the bytes:
-//  - a result is either counts or a failure with a reason, never both;
+//  - a result is either counts or a failure with a reason and its detail,
+//    never both;
 //  - counts are never negative and never above the cap;
 //  - counts come only from well-formed JSON of the service's shape: the
 //    markup counts never exceed the messages, the style counts are exactly
@@ -31,8 +32,8 @@ namespace {
 void checkCommon(const Checkers::Result &result, const QByteArray &answer)
 {
     if (result.ok()) {
-        if (!result.reason.isEmpty())
-            violation("counts carry no failure reason", answer);
+        if (!result.reason.isEmpty() || result.detail != Checkers::FailureDetail{})
+            violation("counts carry no failure reason or detail", answer);
         if (result.counts.errors < 0 || result.counts.warnings < 0)
             violation("counts are never negative", answer);
         if (result.counts.errors > Checkers::maxCount || result.counts.warnings > Checkers::maxCount)
@@ -62,7 +63,8 @@ void checkMarkup(const QByteArray &answer)
     const Checkers::Result result = Checkers::parseMarkupAnswer(answer);
     checkCommon(result, answer);
     const Checkers::Result again = Checkers::parseMarkupAnswer(answer);
-    if (again.failure != result.failure || again.counts != result.counts || again.reason != result.reason)
+    if (again.failure != result.failure || again.counts != result.counts || again.reason != result.reason
+        || again.detail != result.detail)
         violation("reading a markup answer is deterministic", answer);
     if (!result.ok())
         return;
