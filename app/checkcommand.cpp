@@ -1,6 +1,7 @@
 #include "checkcommand.h"
 
 #include "checkerclient.h"
+#include "console.h"
 #include "score.h"
 
 #include <QByteArray>
@@ -23,13 +24,6 @@ namespace {
 using Checkers::Service;
 
 constexpr std::array<Service, 2> services{Service::Markup, Service::Style};
-
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
 
 QString serviceName(Service service)
 {
@@ -61,13 +55,13 @@ std::array<Checkers::Result, 2> askBoth(const Request &request)
                      [&](Service service, quint64, const QString &, const Checkers::Result &result) {
                          results[std::size_t(service)] = result;
                          if (result.ok())
-                             print(stderr, u"The %1 found %2.\n"_s.arg(serviceName(service),
+                             Console::print(stderr, u"The %1 found %2.\n"_s.arg(serviceName(service),
                                                                      Checkers::countsText(result.counts)));
                          if (--waiting == 0)
                              loop.quit();
                      });
     for (const Service service : services) {
-        print(stderr, u"Asking the %1 at %2 …\n"_s.arg(serviceName(service), client.base(service).toDisplayString()));
+        Console::print(stderr, u"Asking the %1 at %2 …\n"_s.arg(serviceName(service), client.base(service).toDisplayString()));
         client.check(service, request.address);
     }
     loop.exec();
@@ -100,7 +94,7 @@ QJsonArray termsArray(const Scoring::ScoreResult &score)
 int run(const Request &request)
 {
     if (!isWebAddress(request.address)) {
-        print(stderr, usageError(u"--check needs an http or https address, such as http://www.example.com/, not '%1'"_s
+        Console::print(stderr, usageError(u"--check needs an http or https address, such as http://www.example.com/, not '%1'"_s
                                      .arg(request.address)));
         return 2;
     }
@@ -109,7 +103,7 @@ int run(const Request &request)
         bool ok = false;
         numbers.toDouble(request.pageRank->trimmed(), &ok);
         if (!ok) {
-            print(stderr, usageError(u"--pagerank needs a number, not '%1'"_s.arg(*request.pageRank)));
+            Console::print(stderr, usageError(u"--pagerank needs a number, not '%1'"_s.arg(*request.pageRank)));
             return 2;
         }
     }
@@ -119,7 +113,7 @@ int run(const Request &request)
     for (const Service service : services) {
         const Checkers::Result &result = results[std::size_t(service)];
         if (!result.ok()) {
-            print(stderr, u"sorvane: the %1 at %2 gave no counts: %3\n"_s.arg(
+            Console::print(stderr, u"sorvane: the %1 at %2 gave no counts: %3\n"_s.arg(
                               serviceName(service), request.checkerBases[std::size_t(service)].toDisplayString(),
                               result.reason));
             ++failures;
@@ -135,7 +129,7 @@ int run(const Request &request)
                                        request.pageRank.value_or(QString())};
     const Scoring::ScoreResult score = Scoring::computeScore(texts, numbers);
     if (score.tooLarge || score.notANumber) {
-        print(stderr, u"sorvane: these counts are too large to give a score; a score runs from -32768 to 32767.\n"
+        Console::print(stderr, u"sorvane: these counts are too large to give a score; a score runs from -32768 to 32767.\n"
                       u"%1\n"_s.arg(Scoring::describeTerms(score)));
         return 1;
     }
@@ -149,7 +143,7 @@ int run(const Request &request)
         const Scoring::FieldResult &pageRank = score.fields.constLast();
         answer.insert(u"pagerank"_s, pageRank.outcome == Scoring::FieldOutcome::Counted ? QJsonValue(pageRank.n)
                                                                                         : QJsonValue());
-        print(stdout, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)) + u'\n');
+        Console::print(stdout, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)) + u'\n');
         return 0;
     }
 
@@ -164,7 +158,7 @@ int run(const Request &request)
     for (const QString &term : Scoring::describeTerms(score).split(u'\n'))
         lines.append(u"  "_s + term);
     lines.append(u"Website score: %1"_s.arg(score.score));
-    print(stdout, lines.join(u'\n') + u'\n');
+    Console::print(stdout, lines.join(u'\n') + u'\n');
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "applicationidentity.h"
 #include "checkcommand.h"
 #include "checkerclient.h"
+#include "console.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -68,13 +69,6 @@ QStringList withoutQtOptions(const QStringList &arguments)
     return kept;
 }
 
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 } // namespace
 
 Start handle(int argc, char *argv[])
@@ -119,7 +113,7 @@ Start handle(int argc, char *argv[])
     parser.addOptions({help, version, check, pageRank, json, htmlChecker, cssChecker});
 
     const auto usageError = [](const QString &message) {
-        print(stderr, QStringLiteral("sorvane: %1\nTry 'sorvane --help' for the options.\n").arg(message));
+        Console::print(stderr, QStringLiteral("sorvane: %1\nTry 'sorvane --help' for the options.\n").arg(message));
         return Start{2, {}};
     };
     if (!parser.parse(withoutQtOptions(core.arguments())))
@@ -129,11 +123,11 @@ Start handle(int argc, char *argv[])
         // it happened to be started from.
         QString text = parser.helpText();
         text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: sorvane [options]"));
-        print(stdout, text);
+        Console::print(stdout, text);
         return {0, {}};
     }
     if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("sorvane %1\n").arg(QCoreApplication::applicationVersion()));
+        Console::print(stdout, QStringLiteral("sorvane %1\n").arg(QCoreApplication::applicationVersion()));
         return {0, {}};
     }
     if (!parser.positionalArguments().isEmpty())
