@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSslSocket>
 #include <QString>
 #include <QTcpServer>
 #include <QTest>
@@ -31,6 +32,7 @@ private slots:
     void goodAnswersGiveCountsAndTheRequestArrivesAsSent();
     void troubleEndsInAFailureResult_data();
     void troubleEndsInAFailureResult();
+    void tlsToAPlainServerFailsInTheHandshake();
     void redirectOnTheSameHostIsFollowed();
     void redirectToAnotherHostIsRefusedWithoutAsking();
     void secondRequestReplacesThePendingOne();
@@ -216,6 +218,10 @@ void TestCheckersClient::troubleEndsInAFailureResult_data()
                                                       << Failure::BadAnswer << u"8 MiB"_s;
     QTest::newRow("never stops sending") << m << origin + u"/endless/"_s << 10'000 << Failure::BadAnswer
                                          << u"8 MiB"_s;
+    // The same with all the time a slow loopback could need, so that the 8 MiB
+    // limit is seen to hold however fast the bytes come.
+    QTest::newRow("never stops sending, however slowly") << m << origin + u"/endless/"_s << 300'000
+                                                        << Failure::BadAnswer << u"8 MiB"_s;
     QTest::newRow("never answers") << m << origin + u"/silent/"_s << 300 << Failure::Unreachable
                                    << u"did not answer"_s;
     QTest::newRow("TLS to a plain server") << s << u"https://127.0.0.1:%1/css-validator/validator"_s << 10'000
@@ -241,13 +247,31 @@ void TestCheckersClient::troubleEndsInAFailureResult()
     Checkers::Client *client = newClient(std::chrono::milliseconds(timeoutMs));
     client->setBase(service, QUrl(base.contains(u"%2"_s) ? base.arg(closedPort) : base.arg(m_server->port())));
     client->check(service, typedAddress);
-    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, generous);
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, timeoutMs + generous);
 
     const Checkers::Result &result = m_deliveries.first().result;
     QVERIFY2(!result.ok(), qPrintable(u"counted %1 / %2"_s.arg(result.counts.errors).arg(result.counts.warnings)));
     QCOMPARE(result.failure, failure);
     QVERIFY2(result.reason.contains(reasonNames), qPrintable(result.reason));
     QVERIFY(!client->isPending(service));
+}
+
+// What "TLS to a plain server" rests on, below the client: the TLS library
+// itself reports a server that answers a TLS hello in plain HTTP as a failed
+// handshake, not as a connection that was merely closed.
+void TestCheckersClient::tlsToAPlainServerFailsInTheHandshake()
+{
+    QSslSocket socket;
+    QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+    bool failed = false;
+    connect(&socket, &QAbstractSocket::errorOccurred, this, [&](QAbstractSocket::SocketError occurred) {
+        if (!failed)
+            error = occurred;
+        failed = true;
+    });
+    socket.connectToHostEncrypted(u"127.0.0.1"_s, m_server->port());
+    QTRY_VERIFY_WITH_TIMEOUT(failed, generous);
+    QCOMPARE(error, QAbstractSocket::SslHandshakeFailedError);
 }
 
 void TestCheckersClient::redirectOnTheSameHostIsFollowed()
