@@ -79,7 +79,7 @@ windows)
     install_missing "${windows_packages[@]}"
     toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
     qt_prefix=$(tools/windows/build-qt.sh "$toolchain")
-    windows_dir=${SORVANE_WINDOWS_BUILD_DIR:-build-windows}
+    windows_dir=$(realpath -m "${SORVANE_WINDOWS_BUILD_DIR:-build-windows}")
     cmake -S . -B "$windows_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
         -DCMAKE_FIND_ROOT_PATH="$qt_prefix" \
@@ -89,7 +89,7 @@ windows)
     ((jobs <= 6)) || jobs=6
     cmake --build "$windows_dir" -j"$jobs"
     cmake --build "$windows_dir" --target sorvane_windows_packages
-    tools/windows/wine-prefix.sh "$PWD/$windows_dir/wineprefix"
+    tools/windows/wine-prefix.sh "$windows_dir/wineprefix"
     # One X server and one Wine server for the whole run.
     xvfb-run -a -s "-screen 0 1280x1024x24" tools/windows/run-tests.sh "$windows_dir"
     ;;

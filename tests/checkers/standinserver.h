@@ -29,7 +29,7 @@ public:
         Silent,          // never answers
         Truncated,       // declares the body's length, sends half of it, closes
         Undeclared,      // no Content-Length: sends the body, closes
-        Endless,         // no Content-Length: sends body forever, never closes
+        Endless,         // no Content-Length: sends body over and over, 64 MiB at most, then closes
         HeadOnly,        // sends the status line and the given headers only, then nothing
     };
 
@@ -62,6 +62,8 @@ public:
     int openConnections = 0;
 
 private:
+    static constexpr qint64 endlessBytes = 64 * 1024 * 1024;
+
     void serve(QTcpSocket *socket)
     {
         ++openConnections;
@@ -141,10 +143,21 @@ private:
             socket->disconnectFromHost();
             break;
         case Mode::Endless: {
+            // Endless to any client that keeps to the 8 MiB limit, yet bounded:
+            // where the socket layer takes every write at once, as Wine's
+            // does, a sender that never stopped would fill the machine's
+            // memory.
             const QByteArray piece = reply.body;
-            const auto more = [socket, piece] {
-                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
+            auto sent = std::make_shared<qint64>(0);
+            const auto more = [socket, piece, sent] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024) {
+                    if (*sent >= endlessBytes) {
+                        socket->disconnectFromHost();
+                        return;
+                    }
                     socket->write(piece);
+                    *sent += piece.size();
+                }
             };
             connect(socket, &QTcpSocket::bytesWritten, socket, more);
             more();

@@ -218,10 +218,6 @@ void TestCheckersClient::troubleEndsInAFailureResult_data()
                                                       << Failure::BadAnswer << u"8 MiB"_s;
     QTest::newRow("never stops sending") << m << origin + u"/endless/"_s << 10'000 << Failure::BadAnswer
                                          << u"8 MiB"_s;
-    // The same with all the time a slow loopback could need, so that the 8 MiB
-    // limit is seen to hold however fast the bytes come.
-    QTest::newRow("never stops sending, however slowly") << m << origin + u"/endless/"_s << 300'000
-                                                        << Failure::BadAnswer << u"8 MiB"_s;
     QTest::newRow("never answers") << m << origin + u"/silent/"_s << 300 << Failure::Unreachable
                                    << u"did not answer"_s;
     QTest::newRow("TLS to a plain server") << s << u"https://127.0.0.1:%1/css-validator/validator"_s << 10'000

@@ -6,8 +6,8 @@
 #   tools/windows/run-tests.sh BUILD_DIR
 set -euo pipefail
 
-build_dir=$1
-export WINEPREFIX=$PWD/$build_dir/wineprefix
+build_dir=$(realpath "$1")
+export WINEPREFIX=$build_dir/wineprefix
 export WINEDEBUG=-all
 # A server left from an earlier run may belong to an X server that is gone.
 wineserver -k 2>/dev/null || true
@@ -15,7 +15,7 @@ wineserver -p
 trap 'wineserver -k || true' EXIT
 # The first program started brings up Wine's desktop; it is done once here
 # rather than inside the first tests, which would wait on one another.
-"$build_dir/wine-run.sh" cmd /c exit
+"$build_dir/wine-run.sh" cmd /c exit >/dev/null 2>&1
 
 status=0
 ctest --test-dir "$build_dir" --output-on-failure -j4 || status=$?
