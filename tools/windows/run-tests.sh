@@ -21,5 +21,6 @@ status=0
 ctest --test-dir "$build_dir" --output-on-failure -j4 || status=$?
 echo
 echo "Tests that do not apply on Windows:"
-ctest --test-dir "$build_dir" -N -V 2>/dev/null | sed -n 's/.* echo \(.* does not apply on Windows: .*\)/  \1/p' | tr -d '"'
+ctest --test-dir "$build_dir" -N -V 2>/dev/null \
+    | sed -n 's/.*"echo" "\(.* does not apply on Windows: .*\)"$/  \1/p'
 exit $status
