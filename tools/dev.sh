@@ -33,7 +33,7 @@ test_packages=(
 command -v npm >/dev/null || test_packages+=(npm)
 windows_packages=(
     cmake ninja-build dpkg-dev qt6-base-dev fonts-urw-base35 fonts-dejavu-core
-    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis icoutils
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis icoutils unzip
     xvfb xauth
 )
 
