@@ -50,6 +50,7 @@ add_custom_target(sorvane_windows_packages
         -DINSTALLER=${SORVANE_WINDOWS_INSTALLER}
         -DNSI=${CMAKE_CURRENT_BINARY_DIR}/sorvane.nsi
         -DMAKENSIS=${SORVANE_MAKENSIS}
+        -DSTRIP=${CMAKE_STRIP}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/package.cmake
     DEPENDS sorvane sorvane_checkers_network
     VERBATIM)

@@ -1,4 +1,5 @@
-# cmake -DBUILD_DIR=... -DSTAGE_DIR=... -DZIP=... -DINSTALLER=... -DNSI=... -DMAKENSIS=... -P package.cmake
+# cmake -DBUILD_DIR=... -DSTAGE_DIR=... -DZIP=... -DINSTALLER=... -DNSI=... -DMAKENSIS=... -DSTRIP=...
+#       -P package.cmake
 # Installs the Windows build, stripped, into a folder of its own, zips that
 # folder, and builds the installer of it. The uninstaller removes exactly the
 # files installed, by a list written here, so that a folder the user chose
@@ -6,6 +7,10 @@
 file(REMOVE_RECURSE "${STAGE_DIR}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${STAGE_DIR}" --strip
                 COMMAND_ERROR_IS_FATAL ANY)
+# The DLLs copied in as files, Qt's and the compilers' runtime, carry their
+# symbol tables and debugging sections too; a program needs neither.
+file(GLOB_RECURSE libraries "${STAGE_DIR}/*.dll")
+execute_process(COMMAND "${STRIP}" --strip-unneeded ${libraries} COMMAND_ERROR_IS_FATAL ANY)
 
 get_filename_component(stage_parent "${STAGE_DIR}" DIRECTORY)
 get_filename_component(stage_name "${STAGE_DIR}" NAME)
