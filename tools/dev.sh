@@ -91,7 +91,7 @@ windows)
     cmake --build "$windows_dir" --target sorvane_windows_packages
     tools/windows/wine-prefix.sh "$windows_dir/wineprefix"
     # One X server and one Wine server for the whole run.
-    xvfb-run -a -s "-screen 0 1280x1024x24" tools/windows/run-tests.sh "$windows_dir"
+    xvfb-run -a -s "-screen 0 1920x1440x24" tools/windows/run-tests.sh "$windows_dir"
     ;;
 *)
     echo "usage: tools/dev.sh run | test | windows" >&2
