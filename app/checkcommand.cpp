@@ -1,6 +1,7 @@
 #include "checkcommand.h"
 
 #include "checkerclient.h"
+#include "console.h"
 #include "score.h"
 
 #include <QByteArray>
@@ -27,13 +28,6 @@ namespace {
 using Checkers::Service;
 
 constexpr std::array<Service, 2> services{Service::Markup, Service::Style};
-
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
 
 QString serviceName(Service service)
 {
@@ -114,13 +108,13 @@ std::array<Checkers::Result, 2> askBoth(const Request &request)
                      [&](Service service, quint64, const QString &, const Checkers::Result &result) {
                          results[std::size_t(service)] = result;
                          if (result.ok())
-                             print(stderr, u"The %1 found %2.\n"_s.arg(serviceName(service),
+                             Console::print(stderr, u"The %1 found %2.\n"_s.arg(serviceName(service),
                                                                      Checkers::countsText(result.counts)));
                          if (--waiting == 0)
                              loop.quit();
                      });
     for (const Service service : services) {
-        print(stderr, u"Asking the %1 at %2 …\n"_s.arg(serviceName(service), client.base(service).toDisplayString()));
+        Console::print(stderr, u"Asking the %1 at %2 …\n"_s.arg(serviceName(service), client.base(service).toDisplayString()));
         client.check(service, request.address);
     }
     loop.exec();
@@ -233,7 +227,7 @@ int run(const Request &request)
     if (!problem && request.pageRank)
         problem = pageRankProblem(*request.pageRank);
     if (problem) {
-        print(stderr, usageError(printable(*problem)));
+        Console::print(stderr, usageError(printable(*problem)));
         return 2;
     }
 
@@ -242,7 +236,7 @@ int run(const Request &request)
     for (const Service service : services) {
         const Checkers::Result &result = results[std::size_t(service)];
         if (!result.ok()) {
-            print(stderr, u"sorvane: the %1 at %2 gave no counts: %3\n"_s.arg(
+            Console::print(stderr, u"sorvane: the %1 at %2 gave no counts: %3\n"_s.arg(
                               serviceName(service), request.checkerBases[std::size_t(service)].toDisplayString(),
                               result.reason));
             ++failures;
@@ -258,7 +252,7 @@ int run(const Request &request)
                                        request.pageRank.value_or(QString())};
     const Scoring::ScoreResult score = Scoring::computeScore(texts, QLocale::c());
     if (score.tooLarge || score.notANumber) {
-        print(stderr, u"sorvane: these counts are too large to give a score; a score runs from -32768 to 32767.\n"
+        Console::print(stderr, u"sorvane: these counts are too large to give a score; a score runs from -32768 to 32767.\n"
                       u"%1\n"_s.arg(Scoring::describeTerms(score)));
         return 1;
     }
@@ -272,7 +266,7 @@ int run(const Request &request)
         const Scoring::FieldResult &pageRank = score.fields.constLast();
         answer.insert(u"pagerank"_s, pageRank.outcome == Scoring::FieldOutcome::Counted ? QJsonValue(pageRank.n)
                                                                                         : QJsonValue());
-        print(stdout, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)) + u'\n');
+        Console::print(stdout, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)) + u'\n');
         return 0;
     }
 
@@ -287,7 +281,7 @@ int run(const Request &request)
     for (const QString &term : Scoring::describeTerms(score).split(u'\n'))
         lines.append(u"  "_s + term);
     lines.append(u"Website score: %1"_s.arg(score.score));
-    print(stdout, lines.join(u'\n') + u'\n');
+    Console::print(stdout, lines.join(u'\n') + u'\n');
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "checkerclient.h"
+#include "console.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -52,13 +53,6 @@ Request answering(Action action, const QString &text)
     request.action = action;
     request.text = text;
     return request;
-}
-
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
 }
 
 } // namespace
@@ -193,7 +187,7 @@ Request parse(const QStringList &arguments)
 int answer(const Request &request)
 {
     const bool refusal = request.action == Action::Refuse;
-    print(refusal ? stderr : stdout, request.text);
+    Console::print(refusal ? stderr : stdout, request.text);
     return refusal ? 2 : 0;
 }
 

@@ -1,3 +1,40 @@
+# A Windows build made here runs its tests under Wine: every test program
+# of the build is started through tools/windows/wine-run.sh, in a Wine prefix
+# of the build's own, with Qt's DLLs on its PATH. The offscreen platform on
+# Windows reads fonts from a folder rather than from the system, given as
+# SORVANE_TEST_FONT_DIR.
+if(WIN32 AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(SORVANE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    get_filename_component(qt_bin_dir "${Qt6_DIR}/../../../bin" ABSOLUTE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                    OUTPUT_VARIABLE gcc_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
+                    OUTPUT_VARIABLE pthread_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(gcc_runtime_dir "${gcc_runtime}" DIRECTORY)
+    get_filename_component(pthread_runtime_dir "${pthread_runtime}" REALPATH)
+    get_filename_component(pthread_runtime_dir "${pthread_runtime_dir}" DIRECTORY)
+    set(SORVANE_WINEPATH "Z:${qt_bin_dir};Z:${gcc_runtime_dir};Z:${pthread_runtime_dir}")
+    configure_file(${PROJECT_SOURCE_DIR}/tools/windows/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
+                   @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                   WORLD_READ WORLD_EXECUTE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
+    set(SORVANE_TEST_FONT_DIR ${CMAKE_BINARY_DIR}/test-fonts)
+    file(MAKE_DIRECTORY ${SORVANE_TEST_FONT_DIR})
+    file(GLOB test_faces /usr/share/fonts/opentype/urw-base35/URWGothic-*.otf
+                         /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf)
+    file(COPY ${test_faces} DESTINATION ${SORVANE_TEST_FONT_DIR})
+endif()
+
+# What a test's own ENVIRONMENT adds to every test's: nothing on Linux. On
+# Windows, the folder the offscreen platform reads its fonts from, and QtTest
+# writing to standard error, since under Wine a test has no console and
+# QtTest would write to the debugger instead. The checkers are kept on
+# loopback for every test by sorvane_keep_checkers_on_loopback() below.
+set(SORVANE_TEST_ENVIRONMENT "")
+if(WIN32)
+    list(APPEND SORVANE_TEST_ENVIRONMENT QT_QPA_FONTDIR=Z:${SORVANE_TEST_FONT_DIR} QT_FORCE_STDERR_LOGGING=1)
+endif()
+
 # sorvane_add_xvfb_test(<name> <command...>)
 #
 # Registers a test that runs on a real X server of its own, started by
@@ -8,6 +45,26 @@ function(sorvane_add_xvfb_test name)
     find_program(XVFB_RUN xvfb-run REQUIRED)
     add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${ARGN})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" RESOURCE_LOCK x_server)
+endfunction()
+
+# sorvane_test_not_on_windows(<name> <reason>)
+#
+# Stands in a Windows build for a test that has nothing to test there: CTest
+# lists it as skipped, and its output says why.
+function(sorvane_test_not_on_windows name reason)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "${name} does not apply on Windows: ${reason}")
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "does not apply on Windows")
+endfunction()
+
+# sorvane_add_windows_platform_test(<name> <target>)
+#
+# Runs a QtTest program once more on Qt's own Windows platform, with real
+# windows on Wine's desktop; such tests run one at a time, as windows of two
+# would take each other's focus.
+function(sorvane_add_windows_platform_test name target)
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=windows;${SORVANE_TEST_ENVIRONMENT}" RESOURCE_LOCK wine_desktop)
 endfunction()
 
 # sorvane_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [XVFB])
@@ -24,7 +81,7 @@ function(sorvane_add_test name)
         sorvane_add_xvfb_test(${name} $<TARGET_FILE:${name}>)
     else()
         add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${SORVANE_TEST_ENVIRONMENT}")
     endif()
 endfunction()
 

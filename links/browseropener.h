@@ -24,7 +24,9 @@ using OpenOutcome = std::function<void(bool opened)>;
 // that its exit status can be read: a non-zero status, or an opener that
 // cannot be started, is a failure, while an opener that exits with 0 or is
 // still running after openerGracePeriodMs is a success. Inside a Flatpak or
-// Snap sandbox, and on other systems, QDesktopServices decides.
+// Snap sandbox, and on other systems, QDesktopServices decides. On Windows
+// the shell is asked, on behalf of `context`'s window; a value of 32 or less
+// from it is a failure.
 void openInBrowser(const QString &address, QObject *context, OpenOutcome done);
 
 } // namespace Links

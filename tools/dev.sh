@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Sorvane and builds it, then starts the
-# wizard (run) or runs the whole test suite (test).
+# wizard (run) or runs the whole test suite (test), or builds it for Windows
+# and tests it there under Wine (windows).
 #
 #   tools/dev.sh run     install what is missing, build, start the wizard
 #   tools/dev.sh test    install what is missing, build, run every test;
 #                        then again in a build with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer, then the fuzzers
+#   tools/dev.sh windows install what is missing, build Qt for Windows once
+#                        (kept in ~/.cache/sorvane), build Sorvane, its zip
+#                        and its installer for Windows, run the tests that
+#                        apply there under Wine in Xvfb
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -35,6 +40,11 @@ test_packages=(
 # npm fetches the Nu Html Checker for its test; a Node.js that brings its own
 # npm conflicts with Debian's package, so that is only installed when missing.
 command -v npm >/dev/null || test_packages+=(npm)
+windows_packages=(
+    cmake ninja-build dpkg-dev qt6-base-dev fonts-urw-base35 fonts-dejavu-core
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis icoutils unzip
+    xvfb xauth
+)
 
 source tools/install-missing.sh
 
@@ -74,8 +84,26 @@ test)
 
     tests/fuzz/run.sh "$build_dir-fuzz"
     ;;
+windows)
+    install_missing "${windows_packages[@]}"
+    toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
+    qt_prefix=$(tools/windows/build-qt.sh "$toolchain")
+    windows_dir=$(realpath -m "${SORVANE_WINDOWS_BUILD_DIR:-build-windows}")
+    cmake -S . -B "$windows_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
+        -DCMAKE_FIND_ROOT_PATH="$qt_prefix" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DSORVANE_BUILD_TESTS=ON -DSORVANE_BUILD_BENCH=OFF
+    jobs=$(nproc)
+    ((jobs <= 6)) || jobs=6
+    cmake --build "$windows_dir" -j"$jobs"
+    cmake --build "$windows_dir" --target sorvane_windows_packages
+    tools/windows/wine-prefix.sh "$windows_dir/wineprefix"
+    # One X server and one Wine server for the whole run.
+    xvfb-run -a -s "-screen 0 1920x1440x24" tools/windows/run-tests.sh "$windows_dir"
+    ;;
 *)
-    echo "usage: tools/dev.sh run | test" >&2
+    echo "usage: tools/dev.sh run | test | windows" >&2
     exit 2
     ;;
 esac

@@ -7,6 +7,7 @@
 #include "formimage.h"
 #include "formlabel.h"
 #include "scaledbox.h"
+#include "shippedfaces.h"
 
 #include <QApplication>
 #include <QFont>
@@ -41,6 +42,7 @@ QRect pixelRect(const Layout::Control &control)
 void substituteMissingFaces()
 {
     static const bool done = [] {
+        addShippedFaces();
         QFont::insertSubstitutions(QStringLiteral("Century Gothic"),
                                    {QStringLiteral("URW Gothic"), QStringLiteral("TeX Gyre Adventor")});
         return true;

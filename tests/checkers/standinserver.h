@@ -34,7 +34,7 @@ public:
         Silent,          // never answers
         Truncated,       // declares the body's length, sends half of it, closes
         Undeclared,      // no Content-Length: sends the body, closes
-        Endless,         // no Content-Length: sends body (or more()) forever, never closes
+        Endless,         // no Content-Length: sends body (or more()) over and over, 64 MiB at most, then closes
         EndlessChunked,  // the same in chunks, with Transfer-Encoding: chunked
         HeadOnly,        // sends the status line and the given headers only, then nothing
         Dripping,        // declares the body's length, then sends one byte of it each 100 ms
@@ -76,6 +76,8 @@ public:
     qint64 bytesSent = 0; // handed to the system by all connections, head and body
 
 private:
+    static constexpr qint64 endlessBytes = 64 * 1024 * 1024;
+
     void serve(QTcpSocket *socket)
     {
         ++openConnections;
@@ -165,15 +167,25 @@ private:
             break;
         case Mode::Endless:
         case Mode::EndlessChunked: {
+            // Endless to any client that keeps to the 8 MiB limit, yet bounded:
+            // where the socket layer takes every write at once, as Wine's
+            // does, a sender that never stopped would fill the machine's
+            // memory.
             const bool chunked = reply.mode == Mode::EndlessChunked;
             const auto next = reply.more ? reply.more : [body = reply.body] { return body; };
-            const auto more = [socket, chunked, next] {
+            auto sent = std::make_shared<qint64>(0);
+            const auto more = [socket, chunked, next, sent] {
                 while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024) {
+                    if (*sent >= endlessBytes) {
+                        socket->disconnectFromHost();
+                        return;
+                    }
                     const QByteArray piece = next();
                     if (chunked)
                         socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
                     else
                         socket->write(piece);
+                    *sent += piece.size();
                 }
             };
             connect(socket, &QTcpSocket::bytesWritten, socket, more);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QList>
 #include <QObject>
+#include <QSslSocket>
 #include <QString>
 #include <QTcpServer>
 #include <QTest>
@@ -42,6 +43,7 @@ private slots:
     void notesAreBuiltFromWhatTheFailureCarries();
     void endlessAnswerIsCutOffAtTheLimit_data();
     void endlessAnswerIsCutOffAtTheLimit();
+    void tlsToAPlainServerFailsInTheHandshake();
     void redirectOnTheSameHostIsFollowed();
     void redirectToAnotherHostIsRefusedWithoutAsking();
     void refusedRedirectIsReportedWithItsTarget_data();
@@ -337,7 +339,7 @@ void TestCheckersClient::troubleEndsInAFailureResult()
     Checkers::Client *client = newClient(std::chrono::milliseconds(timeoutMs));
     client->setBase(service, QUrl(base.contains(u"%2"_s) ? base.arg(closedPort) : base.arg(m_server->port())));
     client->check(service, typedAddress);
-    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, generous);
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, timeoutMs + generous);
 
     const Checkers::Result &result = m_deliveries.first().result;
     QVERIFY2(!result.ok(), qPrintable(u"counted %1 / %2"_s.arg(result.counts.errors).arg(result.counts.warnings)));
@@ -428,6 +430,22 @@ void TestCheckersClient::endlessAnswerIsCutOffAtTheLimit()
     const qint64 sent = server.bytesSent();
     const qint64 bound = Checkers::maxAnswerBytes + socketBuffers() + 1024 * 1024;
     QVERIFY2(sent < bound, qPrintable(u"%1 bytes sent, more than %2"_s.arg(sent).arg(bound)));
+// What "TLS to a plain server" rests on, below the client: the TLS library
+// itself reports a server that answers a TLS hello in plain HTTP as a failed
+// handshake, not as a connection that was merely closed.
+void TestCheckersClient::tlsToAPlainServerFailsInTheHandshake()
+{
+    QSslSocket socket;
+    QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+    bool failed = false;
+    connect(&socket, &QAbstractSocket::errorOccurred, this, [&](QAbstractSocket::SocketError occurred) {
+        if (!failed)
+            error = occurred;
+        failed = true;
+    });
+    socket.connectToHostEncrypted(u"127.0.0.1"_s, m_server->port());
+    QTRY_VERIFY_WITH_TIMEOUT(failed, generous);
+    QCOMPARE(error, QAbstractSocket::SslHandshakeFailedError);
 }
 
 void TestCheckersClient::redirectOnTheSameHostIsFollowed()

@@ -1,0 +1,9 @@
+#include "shippedfaces.h"
+
+namespace Forms {
+
+void addShippedFaces()
+{
+}
+
+} // namespace Forms

@@ -1,0 +1,41 @@
+#include "fakeplatform.h"
+#include "frmsorvane.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+// What the screen shows of the window on Qt's Windows platform, read back
+// from the window's pixels on the desktop, is what the window draws, pixel
+// for pixel, at the scale the test runs at: the window's own drawing is
+// tested offscreen on every platform alike.
+class ScreenPixelsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void screenShowsWhatTheWindowDraws();
+};
+
+void ScreenPixelsTest::screenShowsWhatTheWindowDraws()
+{
+    FakePlatform platform;
+    frmSorvane window(platform.services());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(500);
+
+    const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), drawn.size());
+    qsizetype differing = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            differing += (drawn.pixel(x, y) & RGB_MASK) != (shown.pixel(x, y) & RGB_MASK);
+    QCOMPARE(differing, 0);
+}
+
+QTEST_MAIN(ScreenPixelsTest)
+#include "tst_screenpixels_windows.moc"
