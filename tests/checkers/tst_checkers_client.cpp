@@ -430,6 +430,8 @@ void TestCheckersClient::endlessAnswerIsCutOffAtTheLimit()
     const qint64 sent = server.bytesSent();
     const qint64 bound = Checkers::maxAnswerBytes + socketBuffers() + 1024 * 1024;
     QVERIFY2(sent < bound, qPrintable(u"%1 bytes sent, more than %2"_s.arg(sent).arg(bound)));
+}
+
 // What "TLS to a plain server" rests on, below the client: the TLS library
 // itself reports a server that answers a TLS hello in plain HTTP as a failed
 // handshake, not as a connection that was merely closed.
