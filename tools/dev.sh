@@ -42,7 +42,8 @@ test_packages=(
 command -v npm >/dev/null || test_packages+=(npm)
 windows_packages=(
     cmake ninja-build dpkg-dev qt6-base-dev fonts-urw-base35 fonts-dejavu-core
-    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis icoutils unzip
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+    wine wine64 nsis icoutils unzip
     xvfb xauth
 )
 
