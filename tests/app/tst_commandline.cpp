@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using Checkers::Service;
 
 // The installed program answers --help, --version and mistakes on the
@@ -81,6 +85,37 @@ StandInServer::Reply counts(Service service, qint64 errors, qint64 warnings)
 {
     return {200, Checkers::sampleAnswer(service, {errors, warnings})};
 }
+
+#ifdef Q_OS_WIN
+// The visible top-level window of the process with the given id, if any.
+HWND windowOf(qint64 processId)
+{
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search{DWORD(processId), nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto *search = reinterpret_cast<Search *>(parameter);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != search->processId || !IsWindowVisible(window))
+                return TRUE;
+            search->found = window;
+            return FALSE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+// The text of a message box, which Windows keeps in its static control.
+QString messageBoxText(HWND box)
+{
+    wchar_t text[2048] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, int(std::size(text)));
+    return QString::fromWCharArray(text);
+}
+#endif
 
 } // namespace
 
@@ -305,6 +340,19 @@ void CommandLineTest::leavesQtOptionsToTheWindow()
     QProcess program;
     program.setProcessEnvironment(withoutDisplay());
     program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
+#ifdef Q_OS_WIN
+    // A program of the Windows subsystem has no console, and Qt then also
+    // shows why it cannot start in a message box, which waits for its OK.
+    QVERIFY(program.waitForStarted(20000));
+    HWND box = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] { return program.state() == QProcess::NotRunning || (box = windowOf(program.processId())); }, 20000));
+    if (box) {
+        const QString text = messageBoxText(box);
+        QVERIFY2(text.contains(u"no Qt platform plugin could be initialized"), qPrintable(text));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+#endif
     QVERIFY(program.waitForFinished(20000));
     const QByteArray err = program.readAllStandardError();
     QVERIFY2(err.contains("Could not find the Qt platform plugin \"sorvane-none\""), err.constData());

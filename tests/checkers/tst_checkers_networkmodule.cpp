@@ -158,6 +158,13 @@ void checkOnce(Checkers::Client &client, quint64 *id, QList<Finished> *deliverie
     QCoreApplication::processEvents();
 }
 
+// Where the program lies in an installed tree at root: named as it was built
+// (sorvane.exe on Windows, where the module's folder beside it is "sorvane").
+QString programIn(const QString &root)
+{
+    return root + u"/bin/"_s + QFileInfo(QStringLiteral(SORVANE_PROGRAM)).fileName();
+}
+
 // Where an installed program in the tree at root finds its module.
 QString moduleIn(const QString &root)
 {
@@ -269,7 +276,7 @@ void TestCheckersNetworkModule::programWithAnUnusableModuleEndsWithTheReason()
     QFETCH(QString, reasonNames);
 
     const QString root = m_dir.filePath(u"installed"_s);
-    const QString program = root + u"/bin/sorvane"_s;
+    const QString program = programIn(root);
     if (!QFileInfo::exists(program)) {
         QVERIFY(QDir().mkpath(root + u"/bin"_s));
         QVERIFY(QFile::copy(QStringLiteral(SORVANE_PROGRAM), program));
@@ -308,8 +315,13 @@ void TestCheckersNetworkModule::programFindsItsModuleFromItsRealPath()
     QFETCH(bool, linked);
     QFETCH(Module, module);
 
+#ifdef Q_OS_WIN
+    if (linked)
+        QSKIP("QFile::link makes a Windows shortcut (.lnk), which is no program to start: "
+              "a symbolic link to the program is a Linux case");
+#endif
     const QString root = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
-    const QString program = root + u"/bin/sorvane"_s;
+    const QString program = programIn(root);
     QVERIFY(QDir().mkpath(root + u"/bin"_s));
     const QString built = QStringLiteral(SORVANE_PROGRAM);
     QVERIFY(linked ? QFile::link(built, program) : QFile::copy(built, program));
