@@ -21,6 +21,18 @@ using Checkers::Service;
 
 // The installed program answers --help, --version and mistakes on the
 // terminal, without opening a window and without needing a display.
+namespace {
+
+// How a run of the program ended: its exit code, or -1 when it crashed, did
+// not start or had to be killed (err then says which).
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
 class CommandLineTest : public QObject
 {
     Q_OBJECT
@@ -39,15 +51,28 @@ private Q_SLOTS:
     void leavesQtOptionsToTheWindow();
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
     Run runCheck(const QStringList &arguments, const StandInServer::Reply &markup, const StandInServer::Reply &style);
 };
 
 namespace {
+
+// Runs the program to its end. The stand-in servers answer from this test's
+// event loop, so the wait keeps it running.
+Run runProgram(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
+    if (!program.waitForStarted(20000))
+        return {-1, {}, QStringLiteral("the program did not start: ") + program.errorString()};
+    if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 20000)) {
+        program.kill();
+        program.waitForFinished();
+        return {-1, {}, QStringLiteral("the program did not end within 20 s")};
+    }
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
+}
 
 // No display, and checkers that sit at `checkers` (a closed loopback port
 // unless a test names its own), so that nothing is ever asked past loopback.
@@ -242,22 +267,13 @@ void CommandLineTest::refusesBeforeAskingAnyChecker()
     arguments.replaceInStrings(markupChecker, QString::fromLatin1(named.origin() + "/nu/"));
     arguments.replaceInStrings(styleChecker, QString::fromLatin1(named.origin() + "/css-validator/validator"));
 
-    QProcess program;
-    program.setProcessEnvironment(withoutDisplay(environment.origin() + "/nu/"));
-    program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
-    if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 20000)) {
-        program.kill();
-        program.waitForFinished();
-    }
-    const QString out = QString::fromUtf8(program.readAllStandardOutput());
-    const QByteArray err = program.readAllStandardError();
+    const Run run = runProgram(arguments, withoutDisplay(environment.origin() + "/nu/"));
     QCOMPARE(named.requests.size(), 0);
     QCOMPARE(environment.requests.size(), 0);
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 2);
-    QVERIFY2(out.isEmpty(), qPrintable(out));
-    QVERIFY2(QString::fromUtf8(err).startsWith(error), err.constData());
-    QVERIFY2(!err.contains('\x1b'), err.constData());
+    QVERIFY2(run.exitCode == 2, qPrintable(run.err));
+    QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+    QVERIFY2(run.err.startsWith(error), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(u'\x1b'), qPrintable(run.err));
 }
 
 void CommandLineTest::asksTheNamedCheckersAboutTheGivenAddress_data()
@@ -295,16 +311,8 @@ void CommandLineTest::asksTheNamedCheckersAboutTheGivenAddress()
     arguments.replaceInStrings(markupChecker, markupBase.toString());
     arguments.replaceInStrings(styleChecker, styleBase.toString());
 
-    QProcess program;
-    program.setProcessEnvironment(withoutDisplay(environment.origin() + "/nu/"));
-    program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
-    if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 20000)) {
-        program.kill();
-        program.waitForFinished();
-    }
-    const QByteArray err = program.readAllStandardError();
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(program.exitCode() == 0, err.constData());
+    const Run run = runProgram(arguments, withoutDisplay(environment.origin() + "/nu/"));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(environment.requests.size(), 0);
 
     QList<QByteArray> targets;
@@ -420,25 +428,16 @@ void CommandLineTest::answersWithoutADisplay()
         QVERIFY2(err.startsWith(error), qPrintable(err));
 }
 
-CommandLineTest::Run CommandLineTest::runCheck(const QStringList &arguments, const StandInServer::Reply &markup,
+Run CommandLineTest::runCheck(const QStringList &arguments, const StandInServer::Reply &markup,
                                                const StandInServer::Reply &style)
 {
     StandInServer server([&](const StandInServer::Request &request) {
         return request.target.startsWith("/nu/") ? markup : style;
     });
-    QProcess program;
-    program.setProcessEnvironment(withoutDisplay());
-    program.start(QStringLiteral(SORVANE_PROGRAM),
-                  QStringList{"--html-checker", QString::fromLatin1(server.origin() + "/nu/"), "--css-checker",
-                              QString::fromLatin1(server.origin() + "/css-validator/validator")}
-                      + arguments);
-    // The stand-in answers from this test's event loop, so the wait must keep it running.
-    if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 20000)) {
-        program.kill();
-        program.waitForFinished();
-    }
-    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-            QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
+    return runProgram(QStringList{"--html-checker", QString::fromLatin1(server.origin() + "/nu/"), "--css-checker",
+                                  QString::fromLatin1(server.origin() + "/css-validator/validator")}
+                          + arguments,
+                      withoutDisplay());
 }
 
 void CommandLineTest::checksAnAddressAgainstBothCheckers_data()
