@@ -1,8 +1,8 @@
 #include "checkcommand.h"
 
-#include "checkerclient.h"
+#include "checkers/checkerclient.h"
 #include "console.h"
-#include "score.h"
+#include "scoring/score.h"
 
 #include <QByteArray>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include "checkerclient.h"
+#include "checkers/checkerclient.h"
 #include "console.h"
 
 #include <QCommandLineOption>

@@ -1,12 +1,12 @@
 #include "frmsorvane.h"
 
-#include "addresses.h"
-#include "checkerclient.h"
-#include "controltable.h"
-#include "formimage.h"
-#include "progress.h"
-#include "scaledbox.h"
-#include "score.h"
+#include "links/addresses.h"
+#include "checkers/checkerclient.h"
+#include "app/layout/controltable.h"
+#include "app/forms/formimage.h"
+#include "scoring/progress.h"
+#include "app/forms/scaledbox.h"
+#include "scoring/score.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "answers.h"
-#include "form.h"
+#include "checkers/answers.h"
+#include "app/forms/form.h"
 #include "platformservices.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "platformservices.h"
 
-#include "browseropener.h"
-#include "progress.h"
+#include "links/browseropener.h"
+#include "scoring/progress.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

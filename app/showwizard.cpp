@@ -1,7 +1,7 @@
 #include "showwizard.h"
 
-#include "firstpaint.h"
-#include "sorvaneassets.h"
+#include "app/forms/firstpaint.h"
+#include "assets/sorvaneassets.h"
 
 #include <QApplication>
 #include <QWidget>

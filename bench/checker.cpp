@@ -1,6 +1,6 @@
-#include "applicationidentity.h"
-#include "checkerclient.h"
-#include "frmsorvane.h"
+#include "app/applicationidentity.h"
+#include "checkers/checkerclient.h"
+#include "app/frmsorvane.h"
 
 #include <QAbstractButton>
 #include <QApplication>

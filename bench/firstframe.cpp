@@ -1,6 +1,6 @@
 #include "firstframe.h"
 
-#include "firstpaint.h"
+#include "app/forms/firstpaint.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "applicationidentity.h"
+#include "app/applicationidentity.h"
 #include "floorwindow.h"
-#include "frmsorvane.h"
-#include "sorvaneassets.h"
+#include "app/frmsorvane.h"
+#include "assets/sorvaneassets.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>

@@ -1,9 +1,9 @@
-#include "applicationidentity.h"
-#include "cursorfile.h"
-#include "firstpaint.h"
+#include "app/applicationidentity.h"
+#include "app/cursorfile.h"
+#include "app/forms/firstpaint.h"
 #include "floorwindow.h"
-#include "frmsorvane.h"
-#include "sorvaneassets.h"
+#include "app/frmsorvane.h"
+#include "assets/sorvaneassets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

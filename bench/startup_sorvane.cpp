@@ -1,7 +1,7 @@
-#include "applicationidentity.h"
+#include "app/applicationidentity.h"
 #include "firstframe.h"
-#include "frmsorvane.h"
-#include "showwizard.h"
+#include "app/frmsorvane.h"
+#include "app/showwizard.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
-#include "frmsorvane.h"
-#include "scaledbox.h"
+#include "app/frmsorvane.h"
+#include "app/forms/scaledbox.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "checkerclient.h"
 
-#include "addresses.h"
+#include "links/addresses.h"
 #include "networkmodule.h"
 
 #include <QLatin1StringView>

@@ -1,7 +1,7 @@
 #include "formbuilder.h"
 
-#include "controltable.h"
-#include "cursorfile.h"
+#include "app/layout/controltable.h"
+#include "app/cursorfile.h"
 #include "firstpaint.h"
 #include "formbutton.h"
 #include "formimage.h"

@@ -1,6 +1,6 @@
 #include "formimage.h"
 
-#include "sorvaneassets.h"
+#include "assets/sorvaneassets.h"
 
 #include <QColor>
 #include <QImage>

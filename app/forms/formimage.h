@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sorvaneassets.h"
+#include "assets/sorvaneassets.h"
 
 #include <QString>
 #include <QWidget>

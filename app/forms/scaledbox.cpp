@@ -1,6 +1,6 @@
 #include "scaledbox.h"
 
-#include "controltable.h"
+#include "app/layout/controltable.h"
 
 #include <QAccessible>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platformservices.h"
+#include "app/platformservices.h"
 
 #include <QEventLoop>
 #include <QList>

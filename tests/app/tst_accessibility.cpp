@@ -1,6 +1,6 @@
-#include "controltable.h"
-#include "form.h"
-#include "formimage.h"
+#include "app/layout/controltable.h"
+#include "app/forms/form.h"
+#include "app/forms/formimage.h"
 #include "windowdriver.h"
 
 #include <QAccessible>

@@ -1,8 +1,8 @@
 #include "fakeplatform.h"
-#include "frmsorvane.h"
-#include "progress.h"
-#include "scaledbox.h"
-#include "score.h"
+#include "app/frmsorvane.h"
+#include "scoring/progress.h"
+#include "app/forms/scaledbox.h"
+#include "scoring/score.h"
 #include "windowdriver.h"
 
 #include <QApplication>

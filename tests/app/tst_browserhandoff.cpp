@@ -1,6 +1,6 @@
-#include "browseropener.h"
+#include "links/browseropener.h"
 #include "fakeplatform.h"
-#include "frmsorvane.h"
+#include "app/frmsorvane.h"
 #include "windowdriver.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "standinserver.h"
+#include "tests/checkers/standinserver.h"
 #include "windowdriver.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "answers.h"
-#include "checkerclient.h"
-#include "standinserver.h"
+#include "checkers/answers.h"
+#include "checkers/checkerclient.h"
+#include "tests/checkers/standinserver.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "controltable.h"
+#include "app/layout/controltable.h"
 
 #include <QSet>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "fakeplatform.h"
-#include "frmsorvane.h"
+#include "app/frmsorvane.h"
 
 #include <QTest>
 

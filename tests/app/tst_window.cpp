@@ -1,6 +1,6 @@
-#include "controltable.h"
-#include "frmsorvane.h"
-#include "scaledbox.h"
+#include "app/layout/controltable.h"
+#include "app/frmsorvane.h"
+#include "app/forms/scaledbox.h"
 #include "windowdriver.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakeplatform.h"
-#include "frmsorvane.h"
+#include "app/frmsorvane.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
-#include "answers.h"
-#include "checkerclient.h"
+#include "checkers/answers.h"
+#include "checkers/checkerclient.h"
 
 #include <QByteArray>
 #include <QObject>

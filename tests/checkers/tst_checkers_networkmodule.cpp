@@ -1,5 +1,5 @@
-#include "checkerclient.h"
-#include "networkmodule.h"
+#include "checkers/checkerclient.h"
+#include "checkers/networkmodule.h"
 #include "standinserver.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "checkerclient.h"
+#include "checkers/checkerclient.h"
 #include "standinserver.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "addresses.h"
+#include "links/addresses.h"
 
 #include <QByteArray>
 #include <QString>

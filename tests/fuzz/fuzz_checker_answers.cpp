@@ -1,4 +1,4 @@
-#include "answers.h"
+#include "checkers/answers.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "score.h"
+#include "scoring/score.h"
 
 #include <QByteArray>
 #include <QList>

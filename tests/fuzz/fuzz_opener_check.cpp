@@ -1,4 +1,4 @@
-#include "exactaddress.h"
+#include "links/exactaddress.h"
 
 #include <QByteArray>
 #include <QLatin1StringView>

@@ -1,5 +1,5 @@
-#include "addresses.h"
-#include "browseropener.h"
+#include "links/addresses.h"
+#include "links/browseropener.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

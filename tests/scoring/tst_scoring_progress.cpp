@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "scoring/progress.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "sorvaneassets.h"
+#include "assets/sorvaneassets.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "cursorfile.h"
+#include "app/cursorfile.h"
 
 #include <QBitmap>
 #include <QDir>
