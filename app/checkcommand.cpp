@@ -26,8 +26,7 @@ namespace CheckCommand {
 namespace {
 
 using Checkers::Service;
-
-constexpr std::array<Service, 2> services{Service::Markup, Service::Style};
+using Checkers::services;
 
 QString serviceName(Service service)
 {
@@ -94,19 +93,19 @@ QString nameOf(char32_t c)
 }
 
 // Both checkers at once; returns when both have answered, each with its result.
-std::array<Checkers::Result, 2> askBoth(const Request &request)
+Checkers::PerService<Checkers::Result> askBoth(const Request &request)
 {
     Checkers::Client client;
     for (const Service service : services)
-        client.setBase(service, request.checkerBases[std::size_t(service)]);
+        client.setBase(service, request.checkerBases[service]);
     client.setTimeout(request.timeout);
 
-    std::array<Checkers::Result, 2> results;
+    Checkers::PerService<Checkers::Result> results;
     int waiting = int(services.size());
     QEventLoop loop;
     QObject::connect(&client, &Checkers::Client::finished, &loop,
                      [&](Service service, quint64, const QString &, const Checkers::Result &result) {
-                         results[std::size_t(service)] = result;
+                         results[service] = result;
                          if (result.ok())
                              Console::print(stderr, u"The %1 found %2.\n"_s.arg(serviceName(service),
                                                                      Checkers::countsText(result.counts)));
@@ -231,13 +230,13 @@ int run(const Request &request)
         return 2;
     }
 
-    const std::array<Checkers::Result, 2> results = askBoth(request);
+    const Checkers::PerService<Checkers::Result> results = askBoth(request);
     int failures = 0;
     for (const Service service : services) {
-        const Checkers::Result &result = results[std::size_t(service)];
+        const Checkers::Result &result = results[service];
         if (!result.ok()) {
             Console::print(stderr, u"sorvane: the %1 at %2 gave no counts: %3\n"_s.arg(
-                              serviceName(service), request.checkerBases[std::size_t(service)].toDisplayString(),
+                              serviceName(service), request.checkerBases[service].toDisplayString(),
                               result.reason));
             ++failures;
         }
@@ -245,8 +244,8 @@ int run(const Request &request)
     if (failures > 0)
         return 1;
 
-    const Checkers::Counts &html = results[std::size_t(Service::Markup)].counts;
-    const Checkers::Counts &css = results[std::size_t(Service::Style)].counts;
+    const Checkers::Counts &html = results[Service::Markup].counts;
+    const Checkers::Counts &css = results[Service::Style].counts;
     const std::array<QString, 5> texts{QString::number(html.errors), QString::number(html.warnings),
                                        QString::number(css.errors), QString::number(css.warnings),
                                        request.pageRank.value_or(QString())};

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "checkers/answers.h"
+
 #include <QString>
 #include <QUrl>
 
-#include <array>
 #include <chrono>
 #include <optional>
 
@@ -18,7 +19,7 @@ struct Request {
     QString address;                  // as typed; addressProblem() finds nothing in it
     std::optional<QString> pageRank;  // as typed after --pagerank; pageRankProblem() finds nothing in it
     bool json = false;
-    std::array<QUrl, 2> checkerBases; // indexed by Checkers::Service
+    Checkers::PerService<QUrl> checkerBases;
     std::chrono::milliseconds timeout{30'000};
 };
 

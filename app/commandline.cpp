@@ -163,7 +163,7 @@ Request parse(const QStringList &arguments)
             service, parser.isSet(*option) ? std::optional<QString>(parser.value(*option)) : std::nullopt);
         if (!choice.error.isEmpty())
             return refused(choice.error);
-        request.checkerBases[std::size_t(service)] = choice.base;
+        request.checkerBases[service] = choice.base;
     }
 
     if (parser.isSet(check)) {

@@ -26,7 +26,7 @@ struct Request {
     QString text; // Print and Refuse
     // Where the window asks the markup and the style checker (indexed by
     // Checkers::Service), from the options, the environment or the defaults.
-    std::array<QUrl, 2> checkerBases;
+    Checkers::PerService<QUrl> checkerBases;
     std::chrono::milliseconds checkerTimeout{30'000};
     CheckCommand::Request check; // Check
 };

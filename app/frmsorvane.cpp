@@ -111,8 +111,8 @@ frmSorvane::frmSorvane(PlatformServices services, QWidget *parent)
     , lblHTMLNote(control<QLabel>("lblHTMLNote"))
     , lblCSSNote(control<QLabel>("lblCSSNote"))
 {
-    for (const Checkers::Service service : {Checkers::Service::Markup, Checkers::Service::Style})
-        m_checkerBases[std::size_t(service)] = Checkers::defaultBase(service);
+    for (const Checkers::Service service : Checkers::services)
+        m_checkerBases[service] = Checkers::defaultBase(service);
     connectHandlers();
     Form_Load();
 }
@@ -297,7 +297,7 @@ void frmSorvane::cmdCSSValidate_Click()
 
 void frmSorvane::setCheckerBase(Checkers::Service service, const QUrl &base)
 {
-    m_checkerBases[std::size_t(service)] = base;
+    m_checkerBases[service] = base;
     if (m_checker)
         m_checker->setBase(service, base);
 }
@@ -325,8 +325,8 @@ void frmSorvane::askChecker(Checkers::Service service)
     if (!m_checker) {
         m_checker = new Checkers::Client(this);
         m_checker->setTimeout(m_checkerTimeout);
-        for (const Checkers::Service each : {Checkers::Service::Markup, Checkers::Service::Style})
-            m_checker->setBase(each, m_checkerBases[std::size_t(each)]);
+        for (const Checkers::Service each : Checkers::services)
+            m_checker->setBase(each, m_checkerBases[each]);
         connect(m_checker, &Checkers::Client::finished, this,
                 [this](Checkers::Service answered, quint64, const QString &, const Checkers::Result &result) {
                     checkerAnswered(answered, result);

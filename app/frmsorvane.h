@@ -1,8 +1,8 @@
 #pragma once
 
-#include "checkers/answers.h"
 #include "app/forms/form.h"
-#include "platformservices.h"
+#include "app/platformservices.h"
+#include "checkers/answers.h"
 
 #include <QString>
 #include <QUrl>
@@ -88,7 +88,7 @@ private:
     QString m_strDomain;
     QString m_typedAddress;
     Checkers::Client *m_checker = nullptr;
-    std::array<QUrl, 2> m_checkerBases;
+    Checkers::PerService<QUrl> m_checkerBases;
     std::chrono::milliseconds m_checkerTimeout{30'000};
     qint16 m_intScore = 0;
     QString m_scoreTerms;

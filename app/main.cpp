@@ -34,8 +34,8 @@ int main(int argc, char *argv[])
     setApplicationIdentity();
 
     frmSorvane window;
-    for (const Checkers::Service service : {Checkers::Service::Markup, Checkers::Service::Style})
-        window.setCheckerBase(service, request.checkerBases[std::size_t(service)]);
+    for (const Checkers::Service service : Checkers::services)
+        window.setCheckerBase(service, request.checkerBases[service]);
     window.setCheckerTimeout(request.checkerTimeout);
     // The program's icon belongs to the application: the window keeps no icon
     // of its own and shows the program's, as task bars and switchers expect.

@@ -236,6 +236,16 @@ QString badAnswerNote()
     return u"The checker's answer could not be read"_s + pleaseType();
 }
 
+QString rateLimitedNote()
+{
+    return u"The checker asked us to slow down"_s + pleaseType();
+}
+
+QString checkerFailedNote()
+{
+    return u"The checker failed on its own side"_s + pleaseType();
+}
+
 QString lateNote(Counts counts)
 {
     return u"The checker answered late: %1. The boxes were left as they were."_s.arg(countsText(counts));
@@ -261,6 +271,10 @@ QString noteFor(const Result &result)
         return unreachableNote(result.detail);
     case Failure::PageNotFetched:
         return pageNotFetchedNote(result.detail);
+    case Failure::RateLimited:
+        return rateLimitedNote();
+    case Failure::CheckerFailed:
+        return checkerFailedNote();
     case Failure::BadAnswer:
         break;
     }

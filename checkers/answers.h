@@ -3,7 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 
 class QByteArray;
@@ -18,11 +20,29 @@ enum class Service {
     Style,  // the CSS validator: GET <base>?uri=<address>&output=json
 };
 
+// Both services, in the order they are asked and reported.
+inline constexpr std::array<Service, 2> services{Service::Markup, Service::Style};
+
+// One value for each service, reached by the service: results[Service::Style].
+template <typename T>
+struct PerService {
+    std::array<T, 2> values{};
+
+    T &operator[](Service service) { return values[std::size_t(service)]; }
+    const T &operator[](Service service) const { return values[std::size_t(service)]; }
+
+    friend bool operator==(const PerService &, const PerService &) = default;
+};
+
+// Whose side a failure is on: the checker's (Unreachable, RateLimited,
+// BadAnswer, CheckerFailed) or the page's (PageNotFetched).
 enum class Failure {
     None,           // the result holds counts
     Unreachable,    // no answer: connection, TLS, HTTP error, refused redirect, time-out
     PageNotFetched, // the checker answered that it could not read the page
     BadAnswer,      // an answer came but could not be read: not JSON, wrong shape, too large
+    RateLimited,    // the checker refused to answer this client for now
+    CheckerFailed,  // the checker answered that it failed on its own side
 };
 
 // Counts above this are taken for a broken or hostile answer rather than a
@@ -57,6 +77,8 @@ struct FailureDetail {
     // The page's HTTP status, as the checker reports it, when it could not
     // fetch the page.
     std::optional<int> pageStatus = std::nullopt;
+    // How long the checker asked to be left alone, when it said so.
+    std::optional<std::chrono::seconds> retryAfter = std::nullopt;
 
     friend bool operator==(const FailureDetail &, const FailureDetail &) = default;
 };
@@ -102,6 +124,8 @@ Result parseAnswer(Service service, const QByteArray &answer);
 QString unreachableNote(const FailureDetail &detail = {});
 QString pageNotFetchedNote(const FailureDetail &detail = {});
 QString badAnswerNote(); // "The checker's answer could not be read; please type the counts that its page shows."
+QString rateLimitedNote();   // "The checker asked us to slow down; ..."
+QString checkerFailedNote(); // "The checker failed on its own side; ..."
 QString countsNote(Counts counts); // "Filled in from the checker: 3 errors, 5 warnings" ("1 error", "1 warning")
 QString countsText(Counts counts); // the counts alone: "3 errors, 5 warnings"
 QString noteFor(const Result &result); // the one of the four above that fits

@@ -12,15 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace Checkers {
 
-namespace {
-
-int index(Service service)
-{
-    return service == Service::Markup ? 0 : 1;
-}
-
-} // namespace
-
 QUrl defaultBase(Service service)
 {
     return QUrl(service == Service::Markup ? u"https://validator.w3.org/nu/"_s
@@ -86,7 +77,7 @@ QByteArray userAgent()
 
 Client::Client(QObject *parent)
     : QObject(parent)
-    , m_bases{defaultBase(Service::Markup), defaultBase(Service::Style)}
+    , m_bases{{defaultBase(Service::Markup), defaultBase(Service::Style)}}
 {
 }
 
@@ -94,12 +85,12 @@ Client::~Client() = default;
 
 void Client::setBase(Service service, const QUrl &base)
 {
-    m_bases[index(service)] = base;
+    m_bases[service] = base;
 }
 
 QUrl Client::base(Service service) const
 {
-    return m_bases[index(service)];
+    return m_bases[service];
 }
 
 void Client::setTimeout(std::chrono::milliseconds timeout)
@@ -124,12 +115,12 @@ bool Client::isPending(Service service) const
 
 Client::Pending &Client::pending(Service service)
 {
-    return m_pending[index(service)];
+    return m_pending[service];
 }
 
 const Client::Pending &Client::pending(Service service) const
 {
-    return m_pending[index(service)];
+    return m_pending[service];
 }
 
 void Client::cancel(Service service)
@@ -147,7 +138,7 @@ quint64 Client::check(Service service, const QString &typedAddress)
     request.typed = typedAddress;
     const quint64 id = request.id;
 
-    const QUrl base = m_bases[index(service)];
+    const QUrl base = m_bases[service];
     if (!base.isValid() || (base.scheme() != "http"_L1 && base.scheme() != "https"_L1) || base.host().isEmpty()) {
         deliverLater(service, id,
                      Result::failed(Failure::Unreachable,

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -108,8 +107,8 @@ private:
     void deliverLater(Service service, quint64 id, const Result &result);
 
     std::unique_ptr<Engine> m_engine; // made at the first check() that needs it
-    std::array<QUrl, 2> m_bases;
-    std::array<Pending, 2> m_pending;
+    PerService<QUrl> m_bases;
+    PerService<Pending> m_pending;
     std::chrono::milliseconds m_timeout{30'000};
     quint64 m_lastId = 0;
 };

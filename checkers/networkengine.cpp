@@ -26,11 +26,6 @@ constexpr int maxRedirects = 5;
 constexpr qint64 readBuffer = 64 * 1024;
 constexpr qint64 readPiece = 1024 * 1024;
 
-int index(Service service)
-{
-    return service == Service::Markup ? 0 : 1;
-}
-
 QString statusText(int status)
 {
     switch (status) {
@@ -86,7 +81,7 @@ public:
 
     ~NetworkEngine() override
     {
-        for (Pending &request : m_pending)
+        for (Pending &request : m_pending.values)
             drop(request);
     }
 
@@ -101,7 +96,7 @@ private:
         std::chrono::milliseconds timeout{};
     };
 
-    Pending &pending(Service service) { return m_pending[index(service)]; }
+    Pending &pending(Service service) { return m_pending[service]; }
     void headersArrived(Service service);
     void dataArrived(Service service);
     void replyFinished(Service service);
@@ -112,7 +107,7 @@ private:
     EngineSink *m_sink;
     QByteArray m_userAgent;
     QNetworkAccessManager *m_network;
-    std::array<Pending, 2> m_pending;
+    PerService<Pending> m_pending;
 };
 
 void NetworkEngine::drop(Pending &request)

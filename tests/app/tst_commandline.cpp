@@ -81,7 +81,7 @@ QProcessEnvironment withoutDisplay(const QByteArray &checkers = "http://127.0.0.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
-    for (const Service service : {Service::Markup, Service::Style})
+    for (const Service service : Checkers::services)
         environment.insert(QString::fromLatin1(Checkers::environmentVariable(service)), QString::fromLatin1(checkers));
     return environment;
 }

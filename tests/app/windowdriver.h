@@ -22,7 +22,7 @@ public:
     explicit WindowDriver(frmSorvane *window)
         : m_window(window)
     {
-        for (const Checkers::Service service : {Checkers::Service::Markup, Checkers::Service::Style})
+        for (const Checkers::Service service : Checkers::services)
             window->setCheckerBase(service, QUrl(QStringLiteral("http://127.0.0.1:9/")));
     }
 
