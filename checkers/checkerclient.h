@@ -92,6 +92,10 @@ signals:
     // Exactly once for each request that is neither replaced nor cancelled.
     void finished(Checkers::Service service, quint64 requestId, const QString &typedAddress,
                   const Checkers::Result &result);
+    // The checker asked to be left alone for a while (HTTP 429, 403 or 503
+    // with a Retry-After of at most 120 s): the request is tried once more
+    // after wait, and finished() comes after that.
+    void retrying(Checkers::Service service, quint64 requestId, std::chrono::seconds wait);
 
 private:
     struct Pending {
