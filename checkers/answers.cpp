@@ -19,21 +19,42 @@ namespace Checkers {
 
 namespace {
 
-// Text taken from an answer goes into a reason shown to the user: keep it
-// short and printable.
-QString quoted(const QString &text)
+// Text taken from an answer goes into a reason shown to the user and
+// written to a terminal: controls and other unprintable characters become
+// spaces, runs of white space one space, and it is cut to at most limit
+// characters, an ellipsis the last, never inside a character.
+QString shown(const QString &text, qsizetype limit = 120)
 {
-    constexpr qsizetype limit = 120;
-    QString shown;
-    shown.reserve(qMin(text.size(), limit) + 1);
-    for (const QChar c : text) {
-        if (shown.size() >= limit) {
-            shown.append(u'…');
-            break;
+    QString kept;
+    qsizetype characters = 0;
+    bool space = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
         }
-        shown.append(c.isPrint() ? c : u' ');
+        if (QChar::isSpace(c) || !QChar::isPrint(c)) {
+            space = !kept.isEmpty();
+            continue;
+        }
+        if (characters + (space ? 2 : 1) > limit) {
+            // One more than fits: the last kept gives way to the ellipsis.
+            kept.chop(kept.back().isLowSurrogate() ? 2 : 1);
+            if (kept.endsWith(u' '))
+                kept.chop(1);
+            kept.append(u'…');
+            return kept;
+        }
+        if (space) {
+            kept.append(u' ');
+            ++characters;
+            space = false;
+        }
+        kept.append(QString::fromUcs4(&c, 1));
+        ++characters;
     }
-    return shown.trimmed();
+    return kept;
 }
 
 bool readObject(const QByteArray &answer, QJsonObject &object, Result &failure)
@@ -147,8 +168,10 @@ Result parseMarkupAnswer(const QByteArray &answer)
     const QJsonArray messages = messagesValue.toArray();
 
     Counts counts;
-    QString notFetchedMessage;
-    bool pageNotFetched = false;
+    // The first message that says the page could not be fetched, and the
+    // first that says the checker failed on its own side.
+    std::optional<QString> notFetched;
+    std::optional<QString> checkerFailed;
     for (const QJsonValue &entry : messages) {
         if (!entry.isObject())
             return Result::failed(Failure::BadAnswer, u"a message of the answer is not an object"_s);
@@ -165,20 +188,32 @@ Result parseMarkupAnswer(const QByteArray &answer)
             ++counts.errors;
         } else if (typeText == "info"_L1 && subType.toString() == "warning"_L1) {
             ++counts.warnings;
-        } else if (typeText == "non-document-error"_L1 && !pageNotFetched) {
-            pageNotFetched = true;
-            notFetchedMessage = message.value("message"_L1).toString();
+        } else if (typeText == "non-document-error"_L1) {
+            // "io" is the checker's word for a page it could not fetch; the
+            // checker sent no subType for that in some versions. Any other
+            // subType says the trouble was not the document's and not its
+            // fetching: "internal" and "schema" are the checker's own.
+            const bool pageSide = subType.isUndefined() || subType.toString() == "io"_L1;
+            std::optional<QString> &first = pageSide ? notFetched : checkerFailed;
+            if (!first)
+                first = message.value("message"_L1).toString();
         }
         if (counts.errors > maxCount || counts.warnings > maxCount)
             return Result::failed(Failure::BadAnswer,
                                   u"the answer holds more than %1 messages, not believable"_s.arg(maxCount));
     }
-    if (pageNotFetched) {
+    if (checkerFailed) {
+        const QString why = shown(*checkerFailed);
+        return Result::failed(Failure::CheckerFailed,
+                              why.isEmpty() ? u"the checker failed on its own side"_s
+                                            : u"the checker failed on its own side: %1"_s.arg(why));
+    }
+    if (notFetched) {
         // Short: the page's status when the message names one, else the
         // checker's own words.
         FailureDetail detail;
-        detail.pageStatus = pageStatusIn(notFetchedMessage);
-        const QString why = detail.pageStatus ? httpText(*detail.pageStatus) : quoted(notFetchedMessage);
+        detail.pageStatus = pageStatusIn(*notFetched);
+        const QString why = detail.pageStatus ? httpText(*detail.pageStatus) : shown(*notFetched);
         return Result::failed(Failure::PageNotFetched,
                               why.isEmpty() ? u"the checker could not fetch the page"_s
                                             : u"the checker could not fetch the page: %1"_s.arg(why),
@@ -215,6 +250,30 @@ Result parseAnswer(Service service, const QByteArray &answer)
     return service == Service::Markup ? parseMarkupAnswer(answer) : parseStyleAnswer(answer);
 }
 
+const char *errorCode(Failure failure)
+{
+    switch (failure) {
+    case Failure::None:
+        return nullptr;
+    case Failure::Unreachable:
+        return "unreachable";
+    case Failure::PageNotFetched:
+        return "page-not-fetched";
+    case Failure::BadAnswer:
+        return "bad-answer";
+    case Failure::RateLimited:
+        return "rate-limited";
+    case Failure::CheckerFailed:
+        return "checker-failed";
+    }
+    return nullptr;
+}
+
+bool isPageSide(Failure failure)
+{
+    return failure == Failure::PageNotFetched;
+}
+
 QString unreachableNote(const FailureDetail &detail)
 {
     if (detail.waited)
@@ -227,8 +286,8 @@ QString unreachableNote(const FailureDetail &detail)
 QString pageNotFetchedNote(const FailureDetail &detail)
 {
     if (detail.pageStatus)
-        return u"The checker could not fetch the page: "_s + httpText(*detail.pageStatus) + pleaseType();
-    return u"The checker could not fetch the page"_s + pleaseType();
+        return u"The checker could not read the page: "_s + httpText(*detail.pageStatus) + pleaseType();
+    return u"The checker could not read the page"_s + pleaseType();
 }
 
 QString badAnswerNote()

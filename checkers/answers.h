@@ -35,7 +35,7 @@ struct PerService {
 };
 
 // Whose side a failure is on: the checker's (Unreachable, RateLimited,
-// BadAnswer, CheckerFailed) or the page's (PageNotFetched).
+// BadAnswer, CheckerFailed) or the page's (PageNotFetched); see isPageSide().
 enum class Failure {
     None,           // the result holds counts
     Unreachable,    // no answer: connection, TLS, HTTP error, refused redirect, time-out
@@ -44,6 +44,15 @@ enum class Failure {
     RateLimited,    // the checker refused to answer this client for now
     CheckerFailed,  // the checker answered that it failed on its own side
 };
+
+// A short name of each failure that stays the same whatever the reasons and
+// notes say, for output that programs read: "unreachable", "page-not-fetched",
+// "bad-answer", "rate-limited", "checker-failed"; null for None.
+const char *errorCode(Failure failure);
+
+// Whether the failure is the page's side (the checker could not read it)
+// rather than the checker's: true for PageNotFetched only.
+bool isPageSide(Failure failure);
 
 // Counts above this are taken for a broken or hostile answer rather than a
 // real page, and refused as a bad answer.
@@ -103,10 +112,14 @@ struct Result {
 };
 
 // Markup answer: errors are the messages of "type": "error"; warnings those of
-// "type": "info" with "subType": "warning"; any "type": "non-document-error"
-// (the checker could not fetch the page) gives PageNotFetched, its reason
-// naming the page's HTTP status when the message gives one, "the checker
-// could not fetch the page: HTTP 404", and its detail holding it.
+// "type": "info" with "subType": "warning". A "type": "non-document-error"
+// means no counts: with "subType": "io", or none, the checker could not
+// fetch the page, PageNotFetched, its reason naming the page's HTTP status
+// when the message gives one, "the checker could not fetch the page: HTTP
+// 404", and its detail holding it; with any other subType ("internal",
+// "schema") the checker failed on its own side, CheckerFailed, its reason
+// quoting the checker's message. When both kinds come, the checker's own
+// failure wins: the check itself did not work.
 Result parseMarkupAnswer(const QByteArray &answer);
 
 // Style answer: cssvalidation.result.errorcount and .warningcount, each a
@@ -119,7 +132,7 @@ Result parseAnswer(Service service, const QByteArray &answer);
 // failure's note gives what happened in a few words, from its detail, never
 // from the reason: "The checker did not answer within 30 s; please type the
 // counts that its page shows.", "The checker answered HTTP 503; ...", "The
-// checker could not fetch the page: HTTP 404; ...". Without such detail the
+// checker could not read the page: HTTP 404; ...". Without such detail the
 // note only names the kind of failure: "The checker could not be reached; ...".
 QString unreachableNote(const FailureDetail &detail = {});
 QString pageNotFetchedNote(const FailureDetail &detail = {});

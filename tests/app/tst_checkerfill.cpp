@@ -178,11 +178,15 @@ void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts_data()
         << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error","subType":"io","message":)"
                                      R"("HTTP resource not retrievable. The HTTP status from the remote server )"
                                      R"(was: 404."}]})"}
-        << QStringLiteral("The checker could not fetch the page: HTTP 404") + please;
+        << QStringLiteral("The checker could not read the page: HTTP 404") + please;
     QTest::newRow("page not fetched") << Service::Markup
                                       << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error",)"
                                                                    R"("message":"HTTP resource not retrievable."}]})"}
-                                      << QStringLiteral("The checker could not fetch the page") + please;
+                                      << QStringLiteral("The checker could not read the page") + please;
+    QTest::newRow("the checker failed") << Service::Markup
+                                        << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error",)"
+                                                                     R"("subType":"internal","message":"Oops."}]})"}
+                                        << QStringLiteral("The checker failed on its own side") + please;
     QTest::newRow("not JSON") << Service::Style << StandInServer::Reply{200, "<html>busy</html>"}
                               << QStringLiteral("The checker's answer could not be read") + please;
     QTest::newRow("a negative count")

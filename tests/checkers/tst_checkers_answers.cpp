@@ -39,6 +39,10 @@ private slots:
     void notesNameTheOutcome();
     void aPageNuCouldNotFetchGivesItsStatus_data();
     void aPageNuCouldNotFetchGivesItsStatus();
+    void nuCheckerSaysWhoseSideItsTroubleIs_data();
+    void nuCheckerSaysWhoseSideItsTroubleIs();
+    void everyFailureHasAStableCodeAndASide_data();
+    void everyFailureHasAStableCodeAndASide();
     void requestAddressEncodesTheTypedAddressLikeTheBrowserLinks_data();
     void requestAddressEncodesTheTypedAddressLikeTheBrowserLinks();
     void baseComesFromOverrideThenEnvironmentThenDefault();
@@ -295,11 +299,23 @@ void TestCheckersAnswers::notesNameTheOutcome_data()
     QTest::newRow("the page answered 404") << Failure::PageNotFetched << qint64(0) << qint64(0)
                                            << u"the checker could not fetch the page: HTTP 404"_s
                                            << FailureDetail{.pageStatus = 404}
-                                           << u"The checker could not fetch the page: HTTP 404"_s + please;
+                                           << u"The checker could not read the page: HTTP 404"_s + please;
     QTest::newRow("page not fetched, in the checker's words")
         << Failure::PageNotFetched << qint64(0) << qint64(0)
         << u"the checker could not fetch the page: www.example.invalid: Name or service not known"_s
-        << FailureDetail{} << u"The checker could not fetch the page"_s + please;
+        << FailureDetail{} << u"The checker could not read the page"_s + please;
+    QTest::newRow("asked to slow down") << Failure::RateLimited << qint64(0) << qint64(0)
+                                        << u"HTTP 429 (too many requests) from validator.w3.org"_s
+                                        << FailureDetail{.checkerStatus = 429}
+                                        << u"The checker asked us to slow down"_s + please;
+    QTest::newRow("asked to slow down for a while") << Failure::RateLimited << qint64(0) << qint64(0)
+                                                    << u"HTTP 503 (service unavailable) from jigsaw.w3.org, asking to wait 3600 s"_s
+                                                    << FailureDetail{.checkerStatus = 503, .retryAfter = 3600s}
+                                                    << u"The checker asked us to slow down"_s + please;
+    QTest::newRow("the checker's own failure") << Failure::CheckerFailed << qint64(0) << qint64(0)
+                                               << u"the checker failed on its own side: Schema loading failed."_s
+                                               << FailureDetail{}
+                                               << u"The checker failed on its own side"_s + please;
     QTest::newRow("bad answer") << Failure::BadAnswer << qint64(0) << qint64(0)
                                 << u"the answer is not a JSON object"_s << FailureDetail{}
                                 << u"The checker's answer could not be read"_s + please;
@@ -337,6 +353,12 @@ void TestCheckersAnswers::notesNameTheOutcome()
     case Failure::BadAnswer:
         QCOMPARE(Checkers::badAnswerNote(), note);
         break;
+    case Failure::RateLimited:
+        QCOMPARE(Checkers::rateLimitedNote(), note);
+        break;
+    case Failure::CheckerFailed:
+        QCOMPARE(Checkers::checkerFailedNote(), note);
+        break;
     }
 }
 
@@ -350,16 +372,16 @@ void TestCheckersAnswers::aPageNuCouldNotFetchGivesItsStatus_data()
     const QString please = u"; please type the counts that its page shows."_s;
     QTest::newRow("not found") << QByteArray(R"("HTTP resource not retrievable. The HTTP status from the remote server was: 404.")")
                                << 404 << u"the checker could not fetch the page: HTTP 404"_s
-                               << u"The checker could not fetch the page: HTTP 404"_s + please;
+                               << u"The checker could not read the page: HTTP 404"_s + please;
     QTest::newRow("a server error") << QByteArray(R"("HTTP resource not retrievable. The HTTP status from the remote server was: 500.")")
                                     << 500 << u"the checker could not fetch the page: HTTP 500"_s
-                                    << u"The checker could not fetch the page: HTTP 500"_s + please;
+                                    << u"The checker could not read the page: HTTP 500"_s + please;
     QTest::newRow("no status, the checker's own words")
         << QByteArray(R"("www.example.invalid: Name or service not known")") << 0
         << u"the checker could not fetch the page: www.example.invalid: Name or service not known"_s
-        << u"The checker could not fetch the page"_s + please;
+        << u"The checker could not read the page"_s + please;
     QTest::newRow("no message") << QByteArray() << 0 << u"the checker could not fetch the page"_s
-                                << u"The checker could not fetch the page"_s + please;
+                                << u"The checker could not read the page"_s + please;
 }
 
 // The Nu checker tells only in its message's words what the page answered:
@@ -382,6 +404,99 @@ void TestCheckersAnswers::aPageNuCouldNotFetchGivesItsStatus()
     QVERIFY(!result.detail.checkerStatus);
     QVERIFY(!result.detail.waited);
     QCOMPARE(Checkers::noteFor(result), note);
+}
+
+void TestCheckersAnswers::nuCheckerSaysWhoseSideItsTroubleIs_data()
+{
+    QTest::addColumn<QByteArray>("messages");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("pageStatus"); // 0: none
+
+    const Failure page = Failure::PageNotFetched;
+    const Failure checker = Failure::CheckerFailed;
+    QTest::newRow("io: the page's status")
+        << QByteArray(R"({"type":"non-document-error","subType":"io","message":"HTTP resource not retrievable. The HTTP status from the remote server was: 404."})")
+        << page << u"the checker could not fetch the page: HTTP 404"_s << 404;
+    // What the local Nu checker sends for a loopback port that refuses.
+    QTest::newRow("io: a refused connection")
+        << QByteArray(R"({"type":"non-document-error","subType":"io","message":"HTTP request failed: java.net.ConnectException: Connection refused"})")
+        << page << u"the checker could not fetch the page: HTTP request failed: java.net.ConnectException: Connection refused"_s
+        << 0;
+    QTest::newRow("no subType, as some versions send for a page")
+        << QByteArray(R"({"type":"non-document-error","message":"HTTP resource not retrievable. The HTTP status from the remote server was: 410."})")
+        << page << u"the checker could not fetch the page: HTTP 410"_s << 410;
+    QTest::newRow("internal")
+        << QByteArray(R"({"type":"non-document-error","subType":"internal","message":"Oops. That was not supposed to happen."})")
+        << checker << u"the checker failed on its own side: Oops. That was not supposed to happen."_s << 0;
+    QTest::newRow("schema")
+        << QByteArray(R"({"type":"non-document-error","subType":"schema","message":"Schema loading failed."})")
+        << checker << u"the checker failed on its own side: Schema loading failed."_s << 0;
+    QTest::newRow("internal, without a message")
+        << QByteArray(R"({"type":"non-document-error","subType":"internal"})") << checker
+        << u"the checker failed on its own side"_s << 0;
+    // Not the page's fetching by the checker's own word: the page is not blamed.
+    QTest::newRow("a subType not known")
+        << QByteArray(R"({"type":"non-document-error","subType":"quota","message":"Try later."})") << checker
+        << u"the checker failed on its own side: Try later."_s << 0;
+    QTest::newRow("the checker's own failure wins over the page's")
+        << QByteArray(R"({"type":"non-document-error","subType":"io","message":"Missing scheme"},)"
+                      R"({"type":"non-document-error","subType":"internal","message":"Bad state."})")
+        << checker << u"the checker failed on its own side: Bad state."_s << 0;
+    QTest::newRow("the first of two the page's")
+        << QByteArray(R"({"type":"non-document-error","subType":"io","message":"Missing scheme"},)"
+                      R"({"type":"non-document-error","subType":"io","message":"Unsupported URI scheme."})")
+        << page << u"the checker could not fetch the page: Missing scheme"_s << 0;
+    QTest::newRow("controls and runs of white space in the message")
+        << QByteArray(R"({"type":"non-document-error","subType":"internal","message":"\u001b[31mred\u0007\r\n\t  alert\u0000 "})")
+        << checker << u"the checker failed on its own side: [31mred alert"_s << 0;
+    QTest::newRow("a long message is cut short")
+        << QByteArray(R"({"type":"non-document-error","subType":"schema","message":")") + QByteArray(500, 'x') + "\"}"
+        << checker << u"the checker failed on its own side: "_s + QString(119, u'x') + u'…' << 0;
+}
+
+// Whose side the trouble is on the Nu checker says with its subType; the
+// reason quotes its message, made safe for a terminal.
+void TestCheckersAnswers::nuCheckerSaysWhoseSideItsTroubleIs()
+{
+    QFETCH(QByteArray, messages);
+    QFETCH(Failure, failure);
+    QFETCH(QString, reason);
+    QFETCH(int, pageStatus);
+
+    const Checkers::Result result =
+        Checkers::parseMarkupAnswer(R"({"url":"http://a.example/","messages":[{"type":"error"},)" + messages + "]}");
+    QCOMPARE(result.failure, failure);
+    QCOMPARE(result.reason, reason);
+    QCOMPARE(result.detail.pageStatus.value_or(0), pageStatus);
+    QCOMPARE(Checkers::isPageSide(result.failure), failure == Failure::PageNotFetched);
+}
+
+void TestCheckersAnswers::everyFailureHasAStableCodeAndASide_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<bool>("pageSide");
+
+    QTest::newRow("none") << Failure::None << QByteArray() << false;
+    QTest::newRow("unreachable") << Failure::Unreachable << QByteArray("unreachable") << false;
+    QTest::newRow("rate limited") << Failure::RateLimited << QByteArray("rate-limited") << false;
+    QTest::newRow("bad answer") << Failure::BadAnswer << QByteArray("bad-answer") << false;
+    QTest::newRow("checker failed") << Failure::CheckerFailed << QByteArray("checker-failed") << false;
+    QTest::newRow("page not fetched") << Failure::PageNotFetched << QByteArray("page-not-fetched") << true;
+}
+
+// The codes are what other programs read from the batch output: they must
+// not change with the words of the reasons and notes.
+void TestCheckersAnswers::everyFailureHasAStableCodeAndASide()
+{
+    QFETCH(Failure, failure);
+    QFETCH(QByteArray, code);
+    QFETCH(bool, pageSide);
+
+    QCOMPARE(QByteArray(Checkers::errorCode(failure)), code);
+    QCOMPARE(Checkers::errorCode(failure) == nullptr, failure == Failure::None);
+    QCOMPARE(Checkers::isPageSide(failure), pageSide);
 }
 
 void TestCheckersAnswers::requestAddressEncodesTheTypedAddressLikeTheBrowserLinks_data()

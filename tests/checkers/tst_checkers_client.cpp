@@ -162,6 +162,8 @@ StandInServer::Reply TestCheckersClient::route(const StandInServer::Request &req
         return json(R"({"messages":[{"type":"non-document-error","subType":"io","message":"HTTP resource not retrievable. The HTTP status from the remote server was: 404."}]})");
     if (path == "/html-instead/")
         return {200, html, Mode::Complete, {"Content-Type: text/html"}};
+    if (path == "/nu-internal/")
+        return json(R"({"messages":[{"type":"non-document-error","subType":"internal","message":"Schema loading failed."}]})");
     if (path == "/counts-as-strings/")
         return json(R"({"cssvalidation":{"result":{"errorcount":"3","warningcount":"1"}}})");
     if (path == "/negative/")
@@ -291,6 +293,9 @@ void TestCheckersClient::troubleEndsInAFailureResult_data()
     QTest::newRow("HTTP 503") << s << origin + u"/status/503/"_s << 10'000 << Failure::Unreachable << u"HTTP 503"_s;
     QTest::newRow("page not fetched") << m << origin + u"/not-fetched/"_s << 10'000 << Failure::PageNotFetched
                                       << u"404"_s;
+    QTest::newRow("the Nu checker failed on its own side")
+        << m << origin + u"/nu-internal/"_s << 10'000 << Failure::CheckerFailed
+        << u"the checker failed on its own side: Schema loading failed."_s;
     QTest::newRow("HTML instead of JSON") << m << origin + u"/html-instead/"_s << 10'000 << Failure::BadAnswer
                                           << u"JSON"_s;
     QTest::newRow("counts as strings") << s << origin + u"/counts-as-strings/"_s << 10'000 << Failure::BadAnswer
@@ -362,7 +367,9 @@ void TestCheckersClient::notesAreBuiltFromWhatTheFailureCarries_data()
                                       << u"The checker answered HTTP 503"_s + please;
     QTest::newRow("the page answered 404") << QByteArray("/not-fetched/") << 10'000
                                            << FailureDetail{.pageStatus = 404}
-                                           << u"The checker could not fetch the page: HTTP 404"_s + please;
+                                           << u"The checker could not read the page: HTTP 404"_s + please;
+    QTest::newRow("the checker failed on its own side") << QByteArray("/nu-internal/") << 10'000 << FailureDetail{}
+                                                        << u"The checker failed on its own side"_s + please;
     QTest::newRow("an answer of another status") << QByteArray("/status/204/") << 10'000
                                                  << FailureDetail{.checkerStatus = 204}
                                                  << u"The checker's answer could not be read"_s + please;
