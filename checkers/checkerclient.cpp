@@ -161,9 +161,9 @@ quint64 Client::check(Service service, const QString &typedAddress)
     return id;
 }
 
-void Client::answered(Service service, const QByteArray &body)
+void Client::answered(Service service, const Answer &answer)
 {
-    deliver(service, parseAnswer(service, body));
+    deliver(service, readAnswer(service, answer));
 }
 
 void Client::failed(Service service, Failure failure, const QString &reason, const FailureDetail &detail)

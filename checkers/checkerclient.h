@@ -103,7 +103,7 @@ private:
         QString typed;
     };
 
-    void answered(Service service, const QByteArray &body) override;
+    void answered(Service service, const Answer &answer) override;
     void failed(Service service, Failure failure, const QString &reason, const FailureDetail &detail) override;
     Pending &pending(Service service);
     const Pending &pending(Service service) const;

@@ -151,6 +151,9 @@ StandInServer::Reply TestCheckersClient::route(const StandInServer::Request &req
     const QByteArray query = mark < 0 ? QByteArray() : request.target.mid(mark);
     const QByteArray markup = Checkers::sampleAnswer(Service::Markup, {2, 1});
     const QByteArray html = "<!DOCTYPE html><title>Oops</title><p>Something went wrong.";
+    const QByteArray abortPage = "<!DOCTYPE html><html><head><title>W3C CSS Validator results</title></head><body>"
+                                 "<h2>Target: http://www.example.invalid/</h2>\n<div class=\"error\">\n<p>I/O Error: \n"
+                                 "Unknown host: www.example.invalid\n</p></div>\n<hr />\n</body></html>\n";
 
     if (path == "/nu/")
         return json(markup);
@@ -162,6 +165,12 @@ StandInServer::Reply TestCheckersClient::route(const StandInServer::Request &req
         return json(R"({"messages":[{"type":"non-document-error","subType":"io","message":"HTTP resource not retrievable. The HTTP status from the remote server was: 404."}]})");
     if (path == "/html-instead/")
         return {200, html, Mode::Complete, {"Content-Type: text/html"}};
+    if (path == "/plain-text/")
+        return {200, "Busy, try again later.", Mode::Complete, {"Content-Type: text/plain"}};
+    if (path == "/abort/")
+        return {500, abortPage, Mode::Complete, {"Content-Type: text/html;charset=utf-8", "X-W3C-Validator-Status: Abort"}};
+    if (path == "/endless-abort/")
+        return {500, abortPage, Mode::Endless, {"Content-Type: text/html;charset=utf-8", "X-W3C-Validator-Status: Abort"}};
     if (path == "/nu-internal/")
         return json(R"({"messages":[{"type":"non-document-error","subType":"internal","message":"Schema loading failed."}]})");
     if (path == "/counts-as-strings/")
@@ -288,16 +297,25 @@ void TestCheckersClient::troubleEndsInAFailureResult_data()
     const QString origin = u"http://127.0.0.1:%1"_s;
 
     QTest::newRow("HTTP 404") << m << origin + u"/status/404/"_s << 10'000 << Failure::Unreachable << u"HTTP 404"_s;
-    QTest::newRow("HTTP 429") << m << origin + u"/status/429/"_s << 10'000 << Failure::Unreachable << u"HTTP 429"_s;
+    QTest::newRow("HTTP 429") << m << origin + u"/status/429/"_s << 10'000 << Failure::RateLimited << u"HTTP 429"_s;
+    QTest::newRow("HTTP 403") << s << origin + u"/status/403/"_s << 10'000 << Failure::RateLimited << u"HTTP 403"_s;
     QTest::newRow("HTTP 500") << s << origin + u"/status/500/"_s << 10'000 << Failure::Unreachable << u"HTTP 500"_s;
-    QTest::newRow("HTTP 503") << s << origin + u"/status/503/"_s << 10'000 << Failure::Unreachable << u"HTTP 503"_s;
-    QTest::newRow("page not fetched") << m << origin + u"/not-fetched/"_s << 10'000 << Failure::PageNotFetched
-                                      << u"404"_s;
+    QTest::newRow("HTTP 503") << s << origin + u"/status/503/"_s << 10'000 << Failure::RateLimited << u"HTTP 503"_s;
+    QTest::newRow("the validator gave up on the page")
+        << s << origin + u"/abort/"_s << 10'000 << Failure::PageNotFetched
+        << u"the checker could not fetch the page: I/O Error: Unknown host: www.example.invalid"_s;
+    QTest::newRow("the validator's error page goes on without end")
+        << s << origin + u"/endless-abort/"_s << 10'000 << Failure::PageNotFetched
+        << u"the checker could not fetch the page: I/O Error: Unknown host: www.example.invalid"_s;
     QTest::newRow("the Nu checker failed on its own side")
         << m << origin + u"/nu-internal/"_s << 10'000 << Failure::CheckerFailed
         << u"the checker failed on its own side: Schema loading failed."_s;
-    QTest::newRow("HTML instead of JSON") << m << origin + u"/html-instead/"_s << 10'000 << Failure::BadAnswer
-                                          << u"JSON"_s;
+    QTest::newRow("page not fetched") << m << origin + u"/not-fetched/"_s << 10'000 << Failure::PageNotFetched
+                                      << u"404"_s;
+    QTest::newRow("HTML instead of JSON") << m << origin + u"/html-instead/"_s << 10'000 << Failure::RateLimited
+                                          << u"web page instead of JSON"_s;
+    QTest::newRow("neither HTML nor JSON") << m << origin + u"/plain-text/"_s << 10'000 << Failure::BadAnswer
+                                           << u"JSON"_s;
     QTest::newRow("counts as strings") << s << origin + u"/counts-as-strings/"_s << 10'000 << Failure::BadAnswer
                                        << u"errorcount"_s;
     QTest::newRow("negative count") << s << origin + u"/negative/"_s << 10'000 << Failure::BadAnswer
@@ -364,7 +382,10 @@ void TestCheckersClient::notesAreBuiltFromWhatTheFailureCarries_data()
     QTest::newRow("never answers") << QByteArray("/silent/") << 300 << FailureDetail{.waited = 300ms}
                                    << u"The checker did not answer within 0.3 s"_s + please;
     QTest::newRow("the checker busy") << QByteArray("/status/503/") << 10'000 << FailureDetail{.checkerStatus = 503}
-                                      << u"The checker answered HTTP 503"_s + please;
+                                      << u"The checker asked us to slow down"_s + please;
+    QTest::newRow("the checker's own error") << QByteArray("/status/500/") << 10'000
+                                             << FailureDetail{.checkerStatus = 500}
+                                             << u"The checker answered HTTP 500"_s + please;
     QTest::newRow("the page answered 404") << QByteArray("/not-fetched/") << 10'000
                                            << FailureDetail{.pageStatus = 404}
                                            << u"The checker could not read the page: HTTP 404"_s + please;
