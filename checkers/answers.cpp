@@ -201,18 +201,51 @@ std::optional<char32_t> referencedCharacter(QStringView name)
     return std::nullopt;
 }
 
+// Whether text starts with the start tag of the element name: "<script>",
+// "<SCRIPT type=...>".
+bool startsWithTag(QStringView text, QLatin1StringView name)
+{
+    if (!text.startsWith(u'<') || !text.sliced(1).startsWith(name, Qt::CaseInsensitive))
+        return false;
+    return text.size() == name.size() + 1 || !text[name.size() + 1].isLetterOrNumber();
+}
+
+// The HTML with each comment, script and style a space; one left open hides
+// the rest. Each part of the text is looked at once, however it is made.
+QString withoutHidden(const QString &html)
+{
+    QString kept;
+    kept.reserve(html.size());
+    qsizetype from = 0;
+    for (qsizetype open = html.indexOf(u'<'); open >= 0; open = html.indexOf(u'<', open + 1)) {
+        const QStringView rest = QStringView(html).sliced(open);
+        const QLatin1StringView closing = rest.startsWith(u"<!--")         ? "-->"_L1
+            : startsWithTag(rest, "script"_L1) ? "</script"_L1
+            : startsWithTag(rest, "style"_L1)  ? "</style"_L1
+                                               : QLatin1StringView();
+        if (closing.isEmpty())
+            continue;
+        kept.append(QStringView(html).sliced(from, open - from));
+        kept.append(u' ');
+        const qsizetype close = html.indexOf(closing, open + 1, Qt::CaseInsensitive);
+        const qsizetype end = close < 0 ? -1 : closing == "-->"_L1 ? close + 2 : html.indexOf(u'>', close);
+        if (end < 0)
+            return kept;
+        from = end + 1;
+        open = end;
+    }
+    kept.append(QStringView(html).sliced(from));
+    return kept;
+}
+
 // The text of a piece of HTML as a reader sees it: tags, comments, scripts
 // and styles out, character references decoded. White space and controls
 // are left to shown().
 QString htmlText(const QString &html)
 {
-    static const QRegularExpression hidden(u"<!--.*?-->|<(script|style)\\b.*?</\\1\\s*>"_s,
-                                           QRegularExpression::CaseInsensitiveOption
-                                               | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tag(u"</?[a-zA-Z!?][^>]*>?"_s);
     static const QRegularExpression reference(u"&(#[0-9]{1,8}|#[xX][0-9a-fA-F]{1,8}|[a-zA-Z]{2,8});?"_s);
-    QString text = html;
-    text.replace(hidden, u" "_s);
+    QString text = withoutHidden(html);
     text.replace(tag, u" "_s);
     QString decoded;
     decoded.reserve(text.size());
@@ -234,10 +267,11 @@ QString htmlText(const QString &html)
 // contents of its <div class="error">, as text. Empty when there is none.
 QString abortMessage(const QByteArray &page)
 {
+    // Bounded, so that no tag is looked for past a length no real tag has.
     static const QRegularExpression errorDiv(
-        uR"(<div\b[^>]*\bclass\s*=\s*(?:"[^"]*\berror\b[^"]*"|'[^']*\berror\b[^']*'|error\b)[^>]*>)"_s,
+        uR"(<div\b[^>]{0,1000}?\bclass\s*=\s*(?:"[^"]{0,1000}?\berror\b[^"]{0,1000}"|'[^']{0,1000}?\berror\b[^']{0,1000}'|error\b)[^>]{0,1000}>)"_s,
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression divTag(u"<(/?)div\\b[^>]*>"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression divTag(u"<(/?)div\\b[^>]{0,1000}>"_s, QRegularExpression::CaseInsensitiveOption);
     const QString html = QString::fromUtf8(page);
     const QRegularExpressionMatch start = errorDiv.match(html);
     if (!start.hasMatch())

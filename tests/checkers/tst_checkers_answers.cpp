@@ -641,6 +641,14 @@ void TestCheckersAnswers::validatorsAbortPageIsQuotedSafely_data()
     QTest::newRow("scripts, styles and comments left out")
         << QByteArray("<p>I/O<!-- a <b>comment</b> --> Error<script>alert('x')</script><style>p{}</style>: gone")
         << u"I/O Error : gone"_s;
+    QTest::newRow("a comment left open hides the rest") << QByteArray("<p>I/O Error: gone<!-- and <b>more")
+                                                        << u"I/O Error: gone"_s;
+    QTest::newRow("a script left open hides the rest") << QByteArray("<p>I/O Error: gone<script>x = '</scrip';")
+                                                       << u"I/O Error: gone"_s;
+    QTest::newRow("a script in capitals") << QByteArray("<p>I/O<SCRIPT type='x'>a</Script > Error")
+                                          << u"I/O Error"_s;
+    QTest::newRow("a tag that only starts like a script") << QByteArray("<p>I/O <scripted>Error</scripted>")
+                                                          << u"I/O Error"_s;
     QTest::newRow("controls, raw and decoded")
         << QByteArray("<p>I/O\x01 Error:\r\n\t\x1b[2J&#7;&#x1B;[0m the\x7f end") << u"I/O Error: [2J [0m the end"_s;
     QTest::newRow("divs inside the message's")
