@@ -35,18 +35,12 @@ declare -A sources=(
     [opener_check]="$here/fuzz_opener_check.cpp $root/links/exactaddress.cpp"
     [checker_answers]="$here/fuzz_checker_answers.cpp $root/checkers/answers.cpp"
 )
-declare -A includes=(
-    [addresses]="$root/links"
-    [fields]="$root/scoring"
-    [opener_check]="$root/links"
-    [checker_answers]="$root/checkers"
-)
 targets=(addresses fields opener_check checker_answers)
 
 for target in "${targets[@]}"; do
     echo "Building fuzz_$target"
     read -r -a target_sources <<<"${sources[$target]}"
-    clang++ "${flags[@]}" -I"${includes[$target]}" "${target_sources[@]}" "${qt_libs[@]}" \
+    clang++ "${flags[@]}" -I"$root" "${target_sources[@]}" "${qt_libs[@]}" \
         -o "$build_dir/fuzz_$target"
 done
 
