@@ -495,8 +495,8 @@ Result readAnswer(Service service, const Answer &answer)
     const int status = answer.status;
     if (status == 429 || status == 403 || status == 503)
         return rateLimited(answer);
-    if (service == Service::Style && status == 500 && answer.validatorStatus.trimmed().compare("Abort", Qt::CaseInsensitive) == 0
-        && isHtmlPage(answer))
+    const bool aborted = answer.validatorStatus.trimmed().compare("Abort", Qt::CaseInsensitive) == 0;
+    if (service == Service::Style && status == 500 && aborted && isHtmlPage(answer))
         return styleAborted(answer);
     if (status >= 400)
         return Result::failed(Failure::Unreachable, u"%1 from %2"_s.arg(statusText(status), answer.host),
@@ -514,10 +514,11 @@ std::optional<std::chrono::seconds> retryAfterIn(const QByteArray &value, const 
     const QByteArray text = value.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        // Nine digits are more than a day already; more are not read.
-        const qsizetype zeros = (std::find_if(text.begin(), text.end(), [](char c) { return c != '0'; }) - text.begin());
-        if (text.size() - zeros > 9)
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (std::all_of(text.begin(), text.end(), isDigit)) {
+        // More than nine digits are far beyond a day, and not read.
+        const auto significant = std::find_if(text.begin(), text.end(), [](char c) { return c != '0'; });
+        if (text.end() - significant > 9)
             return longestReadWait;
         return std::chrono::seconds(qMin(text.toLongLong(), qlonglong(longestReadWait.count())));
     }
