@@ -28,11 +28,6 @@ namespace {
 using Checkers::Service;
 using Checkers::services;
 
-QString serviceName(Service service)
-{
-    return service == Service::Markup ? u"markup checker"_s : u"CSS checker"_s;
-}
-
 QString usageError(const QString &message)
 {
     return u"sorvane: %1\nTry 'sorvane --help' for the options.\n"_s.arg(message);
@@ -125,6 +120,13 @@ QJsonObject countsObject(const Checkers::Counts &counts)
     return {{u"errors"_s, counts.errors}, {u"warnings"_s, counts.warnings}};
 }
 
+} // namespace
+
+QString serviceName(Service service)
+{
+    return service == Service::Markup ? u"markup checker"_s : u"CSS checker"_s;
+}
+
 QJsonArray termsArray(const Scoring::ScoreResult &score)
 {
     QJsonArray terms;
@@ -141,7 +143,48 @@ QJsonArray termsArray(const Scoring::ScoreResult &score)
     return terms;
 }
 
-} // namespace
+Scoring::ScoreResult scoreOf(const Checkers::PerService<Checkers::Counts> &counts,
+                             const std::optional<QString> &pageRank)
+{
+    const Checkers::Counts &html = counts[Service::Markup];
+    const Checkers::Counts &css = counts[Service::Style];
+    const std::array<QString, 5> texts{QString::number(html.errors), QString::number(html.warnings),
+                                       QString::number(css.errors), QString::number(css.warnings),
+                                       pageRank.value_or(QString())};
+    return Scoring::computeScore(texts, QLocale::c());
+}
+
+QStringList scoreLines(const QString &address, const Checkers::PerService<Checkers::Counts> &counts,
+                       const std::optional<QString> &pageRank, const Scoring::ScoreResult &score)
+{
+    const Checkers::Counts &html = counts[Service::Markup];
+    const Checkers::Counts &css = counts[Service::Style];
+    QStringList lines{u"Address: %1"_s.arg(address),
+                      u"HTML errors: %1"_s.arg(html.errors),
+                      u"HTML warnings: %1"_s.arg(html.warnings),
+                      u"CSS errors: %1"_s.arg(css.errors),
+                      u"CSS warnings: %1"_s.arg(css.warnings),
+                      pageRank ? u"PageRank: %1"_s.arg(pageRank->trimmed()) : u"PageRank: not given, left out"_s,
+                      u"Terms:"_s};
+    for (const QString &term : Scoring::describeTerms(score).split(u'\n'))
+        lines.append(u"  "_s + term);
+    lines.append(u"Website score: %1"_s.arg(score.score));
+    return lines;
+}
+
+QJsonObject scoreObject(const QString &address, const Checkers::PerService<Checkers::Counts> &counts,
+                        const Scoring::ScoreResult &score)
+{
+    QJsonObject answer{{u"address"_s, address},
+                       {u"html"_s, countsObject(counts[Service::Markup])},
+                       {u"css"_s, countsObject(counts[Service::Style])},
+                       {u"terms"_s, termsArray(score)},
+                       {u"score"_s, score.score}};
+    const Scoring::FieldResult &pageRank = score.fields.constLast();
+    answer.insert(u"pagerank"_s, pageRank.outcome == Scoring::FieldOutcome::Counted ? QJsonValue(pageRank.n)
+                                                                                    : QJsonValue());
+    return answer;
+}
 
 QString printable(const QString &text)
 {
@@ -244,12 +287,9 @@ int run(const Request &request)
     if (failures > 0)
         return 1;
 
-    const Checkers::Counts &html = results[Service::Markup].counts;
-    const Checkers::Counts &css = results[Service::Style].counts;
-    const std::array<QString, 5> texts{QString::number(html.errors), QString::number(html.warnings),
-                                       QString::number(css.errors), QString::number(css.warnings),
-                                       request.pageRank.value_or(QString())};
-    const Scoring::ScoreResult score = Scoring::computeScore(texts, QLocale::c());
+    const Checkers::PerService<Checkers::Counts> counts{
+        {results[Service::Markup].counts, results[Service::Style].counts}};
+    const Scoring::ScoreResult score = scoreOf(counts, request.pageRank);
     if (score.tooLarge || score.notANumber) {
         Console::print(stderr, u"sorvane: these counts are too large to give a score; a score runs from -32768 to 32767.\n"
                       u"%1\n"_s.arg(Scoring::describeTerms(score)));
@@ -257,30 +297,12 @@ int run(const Request &request)
     }
 
     if (request.json) {
-        QJsonObject answer{{u"address"_s, request.address},
-                           {u"html"_s, countsObject(html)},
-                           {u"css"_s, countsObject(css)},
-                           {u"terms"_s, termsArray(score)},
-                           {u"score"_s, score.score}};
-        const Scoring::FieldResult &pageRank = score.fields.constLast();
-        answer.insert(u"pagerank"_s, pageRank.outcome == Scoring::FieldOutcome::Counted ? QJsonValue(pageRank.n)
-                                                                                        : QJsonValue());
-        Console::print(stdout, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)) + u'\n');
+        Console::print(stdout, QString::fromUtf8(QJsonDocument(scoreObject(request.address, counts, score))
+                                                     .toJson(QJsonDocument::Compact))
+                                   + u'\n');
         return 0;
     }
-
-    QStringList lines{u"Address: %1"_s.arg(request.address),
-                      u"HTML errors: %1"_s.arg(html.errors),
-                      u"HTML warnings: %1"_s.arg(html.warnings),
-                      u"CSS errors: %1"_s.arg(css.errors),
-                      u"CSS warnings: %1"_s.arg(css.warnings),
-                      request.pageRank ? u"PageRank: %1"_s.arg(request.pageRank->trimmed())
-                                       : u"PageRank: not given, left out"_s,
-                      u"Terms:"_s};
-    for (const QString &term : Scoring::describeTerms(score).split(u'\n'))
-        lines.append(u"  "_s + term);
-    lines.append(u"Website score: %1"_s.arg(score.score));
-    Console::print(stdout, lines.join(u'\n') + u'\n');
+    Console::print(stdout, scoreLines(request.address, counts, request.pageRank, score).join(u'\n') + u'\n');
     return 0;
 }
 

@@ -3,10 +3,18 @@
 #include "checkers/answers.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
 #include <optional>
+
+class QJsonArray;
+class QJsonObject;
+
+namespace Scoring {
+struct ScoreResult;
+}
 
 // `sorvane --check ADDRESS`: asks both checkers for the address's counts and
 // prints them with the terms and the score, as plain text or as one JSON
@@ -36,6 +44,27 @@ std::optional<QString> addressProblem(const QString &address);
 // the value: it is no finite number, or its term alone leaves the score's
 // range. Nothing when it can be counted.
 std::optional<QString> pageRankProblem(const QString &pageRank);
+
+// "markup checker" or "CSS checker", as the messages name the service.
+QString serviceName(Checkers::Service service);
+
+// The score of the four counts and the PageRank (left out when not given),
+// worked out as the window does.
+Scoring::ScoreResult scoreOf(const Checkers::PerService<Checkers::Counts> &counts,
+                             const std::optional<QString> &pageRank);
+
+// What --check prints for a scored address: the address, the four counts,
+// the PageRank, the terms and the score, one line each.
+QStringList scoreLines(const QString &address, const Checkers::PerService<Checkers::Counts> &counts,
+                       const std::optional<QString> &pageRank, const Scoring::ScoreResult &score);
+
+// The same as the JSON object of --json: address, html, css, pagerank,
+// terms and score.
+QJsonObject scoreObject(const QString &address, const Checkers::PerService<Checkers::Counts> &counts,
+                        const Scoring::ScoreResult &score);
+
+// The terms alone, as scoreObject() gives them.
+QJsonArray termsArray(const Scoring::ScoreResult &score);
 
 // 0 with a score, 1 when a checker cannot be asked or its answer read (or the
 // counts are too large to score), 2 when either check above refuses the
