@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "batchinput.h"
 #include "checkers/checkerclient.h"
 #include "console.h"
 
@@ -8,6 +9,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -47,6 +49,34 @@ std::optional<std::chrono::milliseconds> timeoutFrom(const QString &text)
     return std::chrono::milliseconds(milliseconds);
 }
 
+// A whole number from `lowest` to `highest`, as typed.
+std::optional<int> wholeNumberFrom(const QString &text, int lowest, int highest)
+{
+    bool ok = false;
+    const int number = QLocale::c().toInt(text.trimmed(), &ok);
+    if (!ok || number < lowest || number > highest)
+        return std::nullopt;
+    return number;
+}
+
+// The most seconds --spacing takes.
+constexpr int maxSpacingSeconds = 3600;
+
+std::optional<std::chrono::milliseconds> spacingFrom(const QString &text)
+{
+    bool ok = false;
+    const double seconds = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > maxSpacingSeconds)
+        return std::nullopt;
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+bool looksLikeWebAddress(const QString &argument)
+{
+    const QString lower = argument.toLower();
+    return lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://"));
+}
+
 Request answering(Action action, const QString &text)
 {
     Request request;
@@ -77,22 +107,66 @@ Request parse(const QStringList &arguments)
         "The checkers asked can also be set with the environment variables SORVANE_HTML_CHECKER\n"
         "and SORVANE_CSS_CHECKER; the options win over them.\n"
         "\n"
-        "Exit status with --check: 0 with a score, 1 when a checker could not be asked or its\n"
-        "answer could not be read, 2 on wrong use, before any checker is asked."));
+        "Many addresses: give several after --check, or a list with --input FILE (\"-\" for standard\n"
+        "input), one address a line; blank lines and lines starting with # are skipped. Every address\n"
+        "is checked before anything is asked. Each result is printed as soon as it and those before it\n"
+        "are known, in the order given, then a summary; --json prints one JSON object a line (JSON\n"
+        "Lines), --junit a JUnit XML report. Against the W3C's public services one request at a time\n"
+        "goes to each, at least 4 s apart for the markup checker and 1 s for the CSS checker; a\n"
+        "checker that rate-limits the run is asked nothing more in it.\n"
+        "\n"
+        "Exit status with --check and --input, the first that applies:\n"
+        "  2    wrong use, before any checker is asked\n"
+        "  1    a checker could not be asked, or answered unreadably, for some address\n"
+        "       (unreachable, rate-limited, a bad answer, its own failure), or the counts of\n"
+        "       some address are too large to score\n"
+        "  3    a checker could not read some page (the site's side)\n"
+        "  4    some score is above --max-score\n"
+        "  0    otherwise\n"
+        "  130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM, after printing every result known\n"
+        "One --check ADDRESS without the options of many addresses (--input, --junit,\n"
+        "--max-score, --jobs, --spacing, --quiet) answers as it always has: 0 with a score, and\n"
+        "1, with nothing on standard output, when it has none, a page not read included."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
     const QCommandLineOption check(QStringLiteral("check"),
                                    QStringLiteral("Ask both checkers about ADDRESS (http or https) and print the "
-                                                  "counts, the terms and the score, without a window."),
+                                                  "counts, the terms and the score, without a window. More "
+                                                  "addresses may follow it, each as an argument of its own "
+                                                  "or after another --check."),
                                    QStringLiteral("ADDRESS"));
     const QCommandLineOption pageRank(QStringLiteral("pagerank"),
-                                      QStringLiteral("With --check: the PageRank to count, 0 to 10; left out "
-                                                     "when not given."),
+                                      QStringLiteral("With --check or --input: the PageRank to count, 0 to 10, "
+                                                     "for every address; left out when not given."),
                                       QStringLiteral("N"));
     const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("With --check: print one JSON object instead of text."));
+                                  QStringLiteral("With --check or --input: print one JSON object for each "
+                                                 "address, one a line, instead of text."));
+    const QCommandLineOption input(QStringLiteral("input"),
+                                   QStringLiteral("Ask about each address of FILE, one a line (\"-\": standard "
+                                                  "input), read as the run goes."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption junit(QStringLiteral("junit"),
+                                   QStringLiteral("With --check or --input: print a JUnit XML report, one test "
+                                                  "case for each address, for a CI server to read."));
+    const QCommandLineOption maxScore(QStringLiteral("max-score"),
+                                      QStringLiteral("With --check or --input: an address whose score is above N "
+                                                     "fails (exit status 4; a failure in --junit)."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption jobs(QStringLiteral("jobs"),
+                                  QStringLiteral("Ask about N addresses at once, 1 to %1 (default 1); above 1 "
+                                                 "only with checkers of your own, never the W3C's public ones.")
+                                      .arg(Batch::maxJobs),
+                                  QStringLiteral("N"));
+    const QCommandLineOption spacing(QStringLiteral("spacing"),
+                                     QStringLiteral("At least SECONDS from the start of one request to each "
+                                                    "checker to the start of the next (default 4 for the public "
+                                                    "markup checker, 1 for the public CSS checker, 0 for others)."),
+                                     QStringLiteral("SECONDS"));
+    const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+                                   QStringLiteral("With --check or --input: show no progress on standard error."));
     const QCommandLineOption htmlChecker(QString::fromLatin1(Checkers::commandLineOption(Checkers::Service::Markup) + 2),
                                          QStringLiteral("The markup checker to ask (default %1).")
                                              .arg(Checkers::defaultBase(Checkers::Service::Markup).toString()),
@@ -106,7 +180,8 @@ Request parse(const QStringList &arguments)
                                                     "and in the window alike (default 30, at most %1).")
                                          .arg(maxTimeoutSeconds),
                                      QStringLiteral("SECONDS"));
-    parser.addOptions({help, version, check, pageRank, json, htmlChecker, cssChecker, timeout});
+    parser.addOptions({help, version, check, input, pageRank, json, junit, maxScore, jobs, spacing, quiet,
+                       htmlChecker, cssChecker, timeout});
 
     std::vector<QCommandLineOption> qtOptionsKnown;
     for (const QtOption &each : qtOptions) {
@@ -134,17 +209,37 @@ Request parse(const QStringList &arguments)
     }
     if (parser.isSet(version))
         return answering(Action::Print, QStringLiteral("sorvane %1\n").arg(QStringLiteral(SORVANE_VERSION)));
-    if (!parser.positionalArguments().isEmpty())
-        return refused(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
-    if (!parser.isSet(check) && (parser.isSet(pageRank) || parser.isSet(json)))
-        return refused(QStringLiteral("--pagerank and --json go with --check"));
-    if (parser.isSet(check)) {
+    const bool checking = parser.isSet(check) || parser.isSet(input);
+    // With --check, the arguments that follow are more addresses; anything
+    // else among them is not taken for one.
+    QStringList addresses = parser.values(check);
+    for (const QString &argument : parser.positionalArguments()) {
+        if (!parser.isSet(check) || !looksLikeWebAddress(argument))
+            return refused(parser.isSet(check)
+                               ? QStringLiteral("unexpected argument '%1'; the addresses after --check are http "
+                                                "or https ones")
+                                     .arg(argument)
+                               : QStringLiteral("unexpected argument '%1'").arg(argument));
+        addresses.append(argument);
+    }
+    if (!checking && (parser.isSet(pageRank) || parser.isSet(json)))
+        return refused(QStringLiteral("--pagerank and --json go with --check or --input"));
+    for (const QCommandLineOption *option : {&junit, &maxScore, &jobs, &spacing, &quiet}) {
+        if (!checking && parser.isSet(*option))
+            return refused(QStringLiteral("--%1 goes with --check or --input").arg(option->names().constLast()));
+    }
+    if (parser.isSet(check) && parser.isSet(input))
+        return refused(QStringLiteral("--check and --input do not go together; put every address in one of them"));
+    if (parser.isSet(json) && parser.isSet(junit))
+        return refused(QStringLiteral("--json and --junit do not go together; each is the whole output"));
+    if (checking) {
         // Qt's options set up the window, which --check never opens; taking
         // them quietly would hide a command line that was not meant.
         for (const QCommandLineOption &option : qtOptionsKnown) {
             if (parser.isSet(option))
-                return refused(QStringLiteral("-%1 is an option of the window and does not go with --check")
-                                   .arg(option.names().constFirst()));
+                return refused(QStringLiteral("-%1 is an option of the window and does not go with --%2")
+                                   .arg(option.names().constFirst(),
+                                        QLatin1String(parser.isSet(check) ? "check" : "input")));
         }
     }
 
@@ -166,21 +261,85 @@ Request parse(const QStringList &arguments)
         request.checkerBases[service] = choice.base;
     }
 
-    if (parser.isSet(check)) {
+    if (!checking)
+        return request;
+    // The address first, then the PageRank, as each is refused in turn.
+    const auto pageRankGiven = [&]() -> std::optional<QString> {
+        return parser.isSet(pageRank) ? std::optional<QString>(parser.value(pageRank)) : std::nullopt;
+    };
+    const std::optional<QString> given = pageRankGiven();
+    const auto pageRankRefusal = [&]() -> std::optional<QString> {
+        return given ? CheckCommand::pageRankProblem(*given) : std::nullopt;
+    };
+    const bool batch = addresses.size() > 1 || parser.isSet(input) || parser.isSet(junit) || parser.isSet(maxScore)
+        || parser.isSet(jobs) || parser.isSet(spacing) || parser.isSet(quiet);
+    if (!batch) {
         CheckCommand::Request &asked = request.check;
-        asked.address = parser.value(check);
+        asked.address = addresses.constFirst();
         if (const std::optional<QString> problem = CheckCommand::addressProblem(asked.address))
             return refused(*problem);
-        if (parser.isSet(pageRank)) {
-            asked.pageRank = parser.value(pageRank);
-            if (const std::optional<QString> problem = CheckCommand::pageRankProblem(*asked.pageRank))
-                return refused(*problem);
-        }
+        if (const std::optional<QString> problem = pageRankRefusal())
+            return refused(*problem);
+        asked.pageRank = given;
         asked.json = parser.isSet(json);
         asked.checkerBases = request.checkerBases;
         asked.timeout = request.checkerTimeout;
         request.action = Action::Check;
+        return request;
     }
+
+    Batch::Request &run = request.batch;
+    if (!parser.isSet(input)) {
+        if (const std::optional<QString> problem = Batch::argumentsProblem(addresses))
+            return refused(*problem);
+        run.addresses = addresses;
+    } else {
+        run.input = parser.value(input);
+        if (run.input.isEmpty())
+            return refused(QStringLiteral("--input needs a file, or \"-\" for standard input"));
+    }
+    if (const std::optional<QString> problem = pageRankRefusal())
+        return refused(*problem);
+    run.pageRank = given;
+    run.format = parser.isSet(json) ? Batch::Format::JsonLines
+                                    : (parser.isSet(junit) ? Batch::Format::JUnit : Batch::Format::Text);
+    if (parser.isSet(maxScore)) {
+        run.maxScore = wholeNumberFrom(parser.value(maxScore), std::numeric_limits<qint16>::min(),
+                                       std::numeric_limits<qint16>::max());
+        if (!run.maxScore)
+            return refused(QStringLiteral("--max-score needs a whole number from -32768 to 32767, not '%1'")
+                               .arg(parser.value(maxScore)));
+    }
+    if (parser.isSet(jobs)) {
+        const std::optional<int> chosen = wholeNumberFrom(parser.value(jobs), 1, Batch::maxJobs);
+        if (!chosen)
+            return refused(QStringLiteral("--jobs needs a whole number from 1 to %1, not '%2'")
+                               .arg(QString::number(Batch::maxJobs), parser.value(jobs)));
+        run.jobs = *chosen;
+    }
+    for (const Checkers::Service service : Checkers::services) {
+        if (run.jobs > 1 && Batch::isPublicService(service, request.checkerBases[service]))
+            return refused(QStringLiteral("--jobs %1: the W3C's public %2 at %3 is asked about one address at a "
+                                          "time, so as not to burden a free service; name a checker of your own "
+                                          "with %4 or %5 to ask about several at once")
+                               .arg(QString::number(run.jobs), CheckCommand::serviceName(service),
+                                    request.checkerBases[service].toDisplayString(),
+                                    QString::fromLatin1(Checkers::commandLineOption(service)),
+                                    QString::fromLatin1(Checkers::environmentVariable(service))));
+        run.spacing[service] = Batch::politeSpacing(service, request.checkerBases[service]);
+    }
+    if (parser.isSet(spacing)) {
+        const std::optional<std::chrono::milliseconds> chosen = spacingFrom(parser.value(spacing));
+        if (!chosen)
+            return refused(QStringLiteral("--spacing needs a number of seconds from 0 to %1, not '%2'")
+                               .arg(QString::number(maxSpacingSeconds), parser.value(spacing)));
+        for (const Checkers::Service service : Checkers::services)
+            run.spacing[service] = *chosen;
+    }
+    run.quiet = parser.isSet(quiet);
+    run.checkerBases = request.checkerBases;
+    run.timeout = request.checkerTimeout;
+    request.action = Action::Batch;
     return request;
 }
 

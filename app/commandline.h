@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batchrun.h"
 #include "checkcommand.h"
 
 #include <QString>
@@ -16,7 +17,8 @@ namespace CommandLine {
 
 enum class Action {
     OpenWindow, // the wizard, asking checkerBases with checkerTimeout
-    Check,      // CheckCommand::run(check), without a window
+    Check,      // CheckCommand::run(check), without a window: one --check ADDRESS alone
+    Batch,      // Batch::run(batch), without a window: several addresses, --input or a batch option
     Print,      // text on standard output, exit status 0 (--help, --version)
     Refuse,     // text on standard error, exit status 2: the command line is wrong
 };
@@ -29,6 +31,7 @@ struct Request {
     Checkers::PerService<QUrl> checkerBases;
     std::chrono::milliseconds checkerTimeout{30'000};
     CheckCommand::Request check; // Check
+    Batch::Request batch;        // Batch
 };
 
 // The longest --timeout taken, in seconds.

@@ -1,4 +1,5 @@
 #include "applicationidentity.h"
+#include "batchrun.h"
 #include "checkcommand.h"
 #include "commandline.h"
 #include "frmsorvane.h"
@@ -14,7 +15,8 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Print:
     case CommandLine::Action::Refuse:
         return CommandLine::answer(request);
-    case CommandLine::Action::Check: {
+    case CommandLine::Action::Check:
+    case CommandLine::Action::Batch: {
         // Only a core application: it needs no display. It is given the
         // program's name alone, so that it takes nothing of the command line
         // for itself (it would take -qmljsdebugger and the argument after it).
@@ -22,7 +24,8 @@ int main(int argc, char *argv[])
         char *coreArgv[] = {argv[0], nullptr};
         QCoreApplication core(coreArgc, coreArgv);
         setApplicationIdentity();
-        return CheckCommand::run(request.check);
+        return request.action == CommandLine::Action::Check ? CheckCommand::run(request.check)
+                                                            : Batch::run(request.batch);
     }
     case CommandLine::Action::OpenWindow:
         break;

@@ -1,0 +1,106 @@
+#include "batchprogress.h"
+
+#include "checkcommand.h"
+#include "console.h"
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace Batch {
+
+namespace {
+
+// Moves to the line's start and clears it.
+constexpr auto clearLine = "\r\x1b[K"_L1;
+
+} // namespace
+
+QString progressLine(qint64 done, std::optional<qint64> total, const QString &address,
+                     std::optional<std::chrono::seconds> left, int width)
+{
+    const QString count = total ? u"[%1/%2 %3%]"_s.arg(done).arg(*total).arg(*total > 0 ? done * 100 / *total : 100, 3)
+                                : u"[%1/?]"_s.arg(done);
+    const QString time = left ? u" about %1 left"_s.arg(left->count() >= 120 ? u"%1 min"_s.arg((left->count() + 59) / 60)
+                                                                             : u"%1 s"_s.arg(left->count()))
+                              : QString();
+    const qsizetype room = width - 1 - count.size() - 1 - time.size();
+    QString shown = CheckCommand::printable(address);
+    if (room <= 1)
+        shown.clear();
+    else if (shown.size() > room)
+        shown = shown.left(room - 1) + u'…';
+    return (count + u' ' + shown + time).left(width - 1);
+}
+
+Progress::Progress(Style style, std::optional<qint64> total)
+    : m_style(style)
+    , m_total(total)
+{
+    m_clock.start();
+}
+
+void Progress::started(qint64 number, const QString &address)
+{
+    m_started = number;
+    m_current = address;
+    if (m_style == Style::Lines) {
+        write(m_total ? u"Asking about %1 (%2 of %3) …"_s.arg(CheckCommand::printable(address)).arg(number).arg(*m_total)
+                      : u"Asking about %1 (%2) …"_s.arg(CheckCommand::printable(address)).arg(number));
+    }
+    redraw();
+}
+
+void Progress::finished(const QString &address, const QString &result)
+{
+    ++m_done;
+    if (m_style == Style::Lines)
+        write(u"%1: %2"_s.arg(CheckCommand::printable(address), result));
+    redraw();
+}
+
+void Progress::retrying(const QString &address, const QString &checker, std::chrono::seconds wait)
+{
+    note(u"The %1 asked to wait %2 s before it is asked about %3 again."_s.arg(checker).arg(wait.count())
+             .arg(CheckCommand::printable(address)));
+}
+
+void Progress::note(const QString &text)
+{
+    if (m_style == Style::Quiet)
+        return;
+    write(text);
+    redraw();
+}
+
+void Progress::end()
+{
+    if (m_style == Style::Terminal && m_lineShown)
+        Console::print(stderr, clearLine);
+    m_lineShown = false;
+}
+
+void Progress::redraw()
+{
+    if (m_style != Style::Terminal)
+        return;
+    std::optional<std::chrono::seconds> left;
+    if (m_total && m_done > 0 && m_done < *m_total) {
+        const qint64 each = m_clock.elapsed() / m_done;
+        left = std::chrono::seconds((each * (*m_total - m_done) + 999) / 1000);
+    }
+    Console::print(stderr, clearLine + progressLine(m_done, m_total, m_current, left));
+    m_lineShown = true;
+}
+
+void Progress::write(const QString &line)
+{
+    if (m_style == Style::Terminal) {
+        Console::print(stderr, clearLine + line + u'\n');
+        m_lineShown = false;
+    } else {
+        Console::print(stderr, line + u'\n');
+    }
+}
+
+} // namespace Batch

@@ -1,0 +1,266 @@
+#include "batchreport.h"
+
+#include "checkcommand.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocale>
+#include <QStringList>
+#include <QXmlStreamWriter>
+
+using namespace Qt::StringLiterals;
+
+namespace Batch {
+
+namespace {
+
+using Checkers::Failure;
+using Checkers::Service;
+using Checkers::services;
+
+Checkers::PerService<Checkers::Counts> countsOf(const Outcome &outcome)
+{
+    return {{outcome.results[Service::Markup].counts, outcome.results[Service::Style].counts}};
+}
+
+// "HTML" or "CSS", as the counts' lines name the service.
+QString shortName(Service service)
+{
+    return service == Service::Markup ? u"HTML"_s : u"CSS"_s;
+}
+
+QString outOfRange()
+{
+    return u"the counts are too large to give a score; a score runs from -32768 to 32767"_s;
+}
+
+QString secondsText(std::chrono::milliseconds duration)
+{
+    return QString::number(double(duration.count()) / 1000.0, 'f', 3);
+}
+
+// Why the address has no score, on one line.
+QString whyNotScored(const Outcome &outcome, const Assessment &assessment)
+{
+    if (assessment.tooLarge)
+        return outOfRange();
+    QStringList reasons;
+    for (const Service service : services) {
+        const Checkers::Result &result = outcome.results[service];
+        if (!result.ok())
+            reasons.append(u"the %1 gave no counts (%2): %3"_s.arg(CheckCommand::serviceName(service),
+                                                                   QLatin1String(errorCode(result.failure)),
+                                                                   CheckCommand::printable(result.reason)));
+    }
+    return reasons.join(u"; "_s);
+}
+
+} // namespace
+
+const char *errorCode(Failure failure)
+{
+    switch (failure) {
+    case Failure::None:
+        break;
+    case Failure::Unreachable:
+        return "unreachable";
+    case Failure::PageNotFetched:
+        return "page-not-fetched";
+    case Failure::BadAnswer:
+        return "bad-answer";
+    case Failure::RateLimited:
+        return "rate-limited";
+    case Failure::CheckerFailed:
+        return "checker-failed";
+    }
+    return "";
+}
+
+bool isPageSide(Failure failure)
+{
+    return failure == Failure::PageNotFetched;
+}
+
+Assessment assess(const Outcome &outcome, const Settings &settings)
+{
+    Assessment assessment;
+    for (const Service service : services) {
+        if (!outcome.results[service].ok())
+            return assessment;
+    }
+    const Scoring::ScoreResult score = CheckCommand::scoreOf(countsOf(outcome), settings.pageRank);
+    assessment.score = score;
+    if (score.tooLarge || score.notANumber) {
+        assessment.tooLarge = true;
+        return assessment;
+    }
+    assessment.verdict = settings.maxScore && score.score > *settings.maxScore ? Verdict::AboveMaxScore
+                                                                              : Verdict::Scored;
+    return assessment;
+}
+
+QString textBlock(const Outcome &outcome, const Assessment &assessment, const Settings &settings)
+{
+    if (assessment.verdict != Verdict::NotScored) {
+        QStringList lines = CheckCommand::scoreLines(outcome.address, countsOf(outcome), settings.pageRank,
+                                                     *assessment.score);
+        if (assessment.verdict == Verdict::AboveMaxScore)
+            lines.append(u"Above --max-score %1: fails"_s.arg(*settings.maxScore));
+        return lines.join(u'\n');
+    }
+
+    QStringList lines{u"Address: %1"_s.arg(outcome.address)};
+    for (const Service service : services) {
+        const Checkers::Result &result = outcome.results[service];
+        if (result.ok()) {
+            lines.append(u"%1 errors: %2"_s.arg(shortName(service)).arg(result.counts.errors));
+            lines.append(u"%1 warnings: %2"_s.arg(shortName(service)).arg(result.counts.warnings));
+        } else {
+            lines.append(u"%1: no counts from the %2 at %3 (%4): %5"_s.arg(
+                shortName(service), CheckCommand::serviceName(service),
+                settings.checkerBases[service].toDisplayString(), QLatin1String(errorCode(result.failure)),
+                CheckCommand::printable(result.reason)));
+        }
+    }
+    lines.append(settings.pageRank ? u"PageRank: %1"_s.arg(settings.pageRank->trimmed())
+                                   : u"PageRank: not given, left out"_s);
+    if (assessment.tooLarge) {
+        lines.append(u"Terms:"_s);
+        for (const QString &term : Scoring::describeTerms(*assessment.score).split(u'\n'))
+            lines.append(u"  "_s + term);
+    }
+    lines.append(u"Website score: none, "_s
+                 + (assessment.tooLarge ? outOfRange() : u"as a checker gave no counts"_s));
+    return lines.join(u'\n');
+}
+
+QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Settings &settings)
+{
+    QJsonObject object;
+    if (assessment.verdict != Verdict::NotScored) {
+        object = CheckCommand::scoreObject(outcome.address, countsOf(outcome), *assessment.score);
+        if (settings.maxScore)
+            object.insert(u"above_max_score"_s, assessment.verdict == Verdict::AboveMaxScore);
+    } else {
+        object.insert(u"address"_s, outcome.address);
+        for (const Service service : services) {
+            const Checkers::Result &result = outcome.results[service];
+            const QJsonObject answer =
+                result.ok() ? QJsonObject{{u"errors"_s, result.counts.errors}, {u"warnings"_s, result.counts.warnings}}
+                            : QJsonObject{{u"error"_s, QLatin1String(errorCode(result.failure))},
+                                          {u"message"_s, result.reason}};
+            object.insert(service == Service::Markup ? u"html"_s : u"css"_s, answer);
+        }
+        QJsonValue pageRank;
+        if (settings.pageRank) {
+            const Scoring::FieldResult alone =
+                Scoring::addField(*settings.pageRank, Scoring::WeightRule::PageRank, 0, QLocale::c());
+            pageRank = alone.n;
+        }
+        object.insert(u"pagerank"_s, pageRank);
+        if (assessment.tooLarge) {
+            object.insert(u"terms"_s, CheckCommand::termsArray(*assessment.score));
+            object.insert(u"error"_s, u"score-out-of-range"_s);
+            object.insert(u"message"_s, outOfRange());
+        } else {
+            object.insert(u"terms"_s, QJsonValue());
+        }
+        object.insert(u"score"_s, QJsonValue());
+        if (settings.maxScore)
+            object.insert(u"above_max_score"_s, QJsonValue());
+    }
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void writeTestCase(QXmlStreamWriter &xml, const Outcome &outcome, const Assessment &assessment,
+                   const Settings &settings)
+{
+    xml.writeStartElement(u"testcase"_s);
+    // Reports group the cases by class: here by the site's host.
+    xml.writeAttribute(u"classname"_s, u"sorvane."_s + QUrl(outcome.address).host());
+    xml.writeAttribute(u"name"_s, outcome.address);
+    xml.writeAttribute(u"time"_s, secondsText(outcome.took));
+    const QString block = CheckCommand::printable(textBlock(outcome, assessment, settings));
+    switch (assessment.verdict) {
+    case Verdict::Scored:
+        break;
+    case Verdict::AboveMaxScore:
+        xml.writeStartElement(u"failure"_s);
+        xml.writeAttribute(u"type"_s, u"above-max-score"_s);
+        xml.writeAttribute(u"message"_s, u"the score %1 is above --max-score %2"_s.arg(assessment.score->score)
+                                             .arg(*settings.maxScore));
+        xml.writeCharacters(block);
+        xml.writeEndElement();
+        break;
+    case Verdict::NotScored: {
+        QString type = u"score-out-of-range"_s;
+        for (const Service service : services) {
+            if (!outcome.results[service].ok()) {
+                type = QLatin1String(errorCode(outcome.results[service].failure));
+                break;
+            }
+        }
+        xml.writeStartElement(u"error"_s);
+        xml.writeAttribute(u"type"_s, type);
+        xml.writeAttribute(u"message"_s, whyNotScored(outcome, assessment));
+        xml.writeCharacters(block);
+        xml.writeEndElement();
+        break;
+    }
+    }
+    if (assessment.verdict == Verdict::Scored)
+        xml.writeTextElement(u"system-out"_s, block);
+    xml.writeEndElement();
+}
+
+void Tally::add(const Outcome &outcome, const Assessment &assessment)
+{
+    ++m_addresses;
+    for (const Service service : services) {
+        const Failure failure = outcome.results[service].failure;
+        if (failure == Failure::None)
+            continue;
+        (isPageSide(failure) ? m_pageSide : m_checkerSide) = true;
+    }
+    if (assessment.verdict == Verdict::NotScored) {
+        ++m_notScored;
+        if (assessment.tooLarge)
+            m_checkerSide = true;
+        return;
+    }
+    ++m_scored;
+    if (assessment.verdict == Verdict::AboveMaxScore)
+        ++m_above;
+    const int score = assessment.score->score;
+    m_lowest = std::min(m_lowest.value_or(score), score);
+    m_highest = std::max(m_highest.value_or(score), score);
+}
+
+int Tally::exitStatus() const
+{
+    if (m_checkerSide)
+        return 1;
+    if (m_pageSide)
+        return 3;
+    if (m_above > 0)
+        return 4;
+    return 0;
+}
+
+QString Tally::summary(const Settings &settings, bool interrupted) const
+{
+    QStringList lines;
+    if (interrupted)
+        lines.append(u"Interrupted: only the addresses checked whole before the run was stopped are counted."_s);
+    lines.append(u"Addresses: %1"_s.arg(m_addresses));
+    lines.append(m_scored > 0 ? u"Scored: %1, lowest %2, highest %3"_s.arg(m_scored).arg(*m_lowest).arg(*m_highest)
+                              : u"Scored: 0"_s);
+    if (settings.maxScore)
+        lines.append(u"Above --max-score %1: %2"_s.arg(*settings.maxScore).arg(m_above));
+    lines.append(u"Could not be scored: %1"_s.arg(m_notScored));
+    return lines.join(u'\n');
+}
+
+} // namespace Batch

@@ -1,0 +1,440 @@
+#include "batchrun.h"
+
+#include "batchinput.h"
+#include "batchprogress.h"
+#include "batchreport.h"
+#include "batchschedule.h"
+#include "checkcommand.h"
+#include "checkers/checkerclient.h"
+#include "console.h"
+#include "interruptwatch.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSysInfo>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QXmlStreamWriter>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace Batch {
+
+namespace {
+
+using Checkers::Failure;
+using Checkers::Service;
+using Checkers::services;
+
+bool stderrIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr));
+#else
+    return isatty(fileno(stderr));
+#endif
+}
+
+// Where the results go, in input order, one address at a time.
+class Report
+{
+public:
+    virtual ~Report() = default;
+    virtual void add(const Outcome &outcome, const Assessment &assessment) = 0;
+    virtual void finish(const Tally &tally, bool interrupted, std::chrono::milliseconds took) = 0;
+};
+
+class TextReport final : public Report
+{
+public:
+    explicit TextReport(const Settings &settings)
+        : m_settings(settings)
+    {
+    }
+
+    void add(const Outcome &outcome, const Assessment &assessment) override
+    {
+        Console::print(stdout, (m_first ? QString() : u"\n"_s) + textBlock(outcome, assessment, m_settings) + u'\n');
+        m_first = false;
+    }
+
+    void finish(const Tally &tally, bool interrupted, std::chrono::milliseconds) override
+    {
+        Console::print(stdout, (m_first ? QString() : u"\n"_s) + tally.summary(m_settings, interrupted) + u'\n');
+    }
+
+private:
+    const Settings &m_settings;
+    bool m_first = true;
+};
+
+class JsonLinesReport final : public Report
+{
+public:
+    explicit JsonLinesReport(const Settings &settings)
+        : m_settings(settings)
+    {
+    }
+
+    void add(const Outcome &outcome, const Assessment &assessment) override
+    {
+        Console::print(stdout, jsonLine(outcome, assessment, m_settings) + u'\n');
+    }
+
+    void finish(const Tally &, bool, std::chrono::milliseconds) override {}
+
+private:
+    const Settings &m_settings;
+};
+
+// The counts come first in a JUnit report, so the test cases wait in a
+// temporary file, not in memory, and the report is printed whole at the end.
+class JUnitReport final : public Report
+{
+public:
+    explicit JUnitReport(const Settings &settings)
+        : m_settings(settings)
+        , m_started(QDateTime::currentDateTime())
+    {
+        m_cases.open();
+        m_xml.setDevice(&m_cases);
+        m_xml.setAutoFormatting(true);
+        m_xml.setAutoFormattingIndent(2);
+    }
+
+    void add(const Outcome &outcome, const Assessment &assessment) override
+    {
+        writeTestCase(m_xml, outcome, assessment, m_settings);
+    }
+
+    void finish(const Tally &tally, bool interrupted, std::chrono::milliseconds took) override
+    {
+        QString head;
+        QXmlStreamWriter start(&head);
+        start.writeStartDocument();
+        start.writeStartElement(u"testsuite"_s);
+        start.writeAttribute(u"name"_s, u"sorvane"_s);
+        start.writeAttribute(u"tests"_s, QString::number(tally.addresses()));
+        start.writeAttribute(u"failures"_s, QString::number(tally.aboveMaxScore()));
+        start.writeAttribute(u"errors"_s, QString::number(tally.notScored()));
+        start.writeAttribute(u"skipped"_s, u"0"_s);
+        start.writeAttribute(u"time"_s, QString::number(double(took.count()) / 1000.0, 'f', 3));
+        start.writeAttribute(u"timestamp"_s, m_started.toString(Qt::ISODate));
+        start.writeAttribute(u"hostname"_s, QSysInfo::machineHostName());
+        start.writeCharacters(QString());
+        Console::print(stdout, head + u'\n');
+
+        m_cases.flush();
+        m_cases.seek(0);
+        QString chunk;
+        while (!m_cases.atEnd()) {
+            chunk += QString::fromUtf8(m_cases.readLine());
+            if (chunk.size() >= 64 * 1024 || m_cases.atEnd()) {
+                Console::print(stdout, chunk);
+                chunk.clear();
+            }
+        }
+        QString tail;
+        if (interrupted)
+            tail += u"  <system-err>"_s
+                + tally.summary(m_settings, true).toHtmlEscaped() + u"</system-err>\n"_s;
+        Console::print(stdout, (m_cases.size() > 0 ? u"\n"_s : QString()) + tail + u"</testsuite>\n"_s);
+    }
+
+private:
+    const Settings &m_settings;
+    QDateTime m_started;
+    QTemporaryFile m_cases;
+    QXmlStreamWriter m_xml;
+};
+
+// The run itself; see batchrun.h.
+class Runner : public QObject
+{
+public:
+    Runner(const Request &request, AddressSource &source, Report &report, Progress &progress)
+        : m_request(request)
+        , m_source(source)
+        , m_report(report)
+        , m_progress(progress)
+        , m_scheduler(request.jobs, request.spacing)
+        , m_timer(new QTimer(this))
+        , m_interrupts(new InterruptWatch(this))
+    {
+        m_settings = {request.pageRank, request.maxScore, request.checkerBases};
+        m_timer->setSingleShot(true);
+        connect(m_timer, &QTimer::timeout, this, &Runner::pump);
+        connect(m_interrupts, &InterruptWatch::interrupted, this, [this](int status) { stop(status); });
+        for (int i = 0; i < request.jobs; ++i) {
+            auto *client = new Checkers::Client(this);
+            for (const Service service : services)
+                client->setBase(service, request.checkerBases[service]);
+            client->setTimeout(request.timeout);
+            connect(client, &Checkers::Client::finished, this,
+                    [this, client](Service service, quint64, const QString &, const Checkers::Result &result) {
+                        answered(client, service, result);
+                    });
+            connect(client, &Checkers::Client::retrying, this,
+                    [this, client](Service service, quint64, std::chrono::seconds wait) {
+                        if (const auto at = m_asking.find(client); at != m_asking.end())
+                            m_progress.retrying(m_outcomes[at->second].address, CheckCommand::serviceName(service), wait);
+                    });
+            m_free.push_back(client);
+        }
+        m_clock.start();
+    }
+
+    int exec()
+    {
+        QTimer::singleShot(0, this, &Runner::pump);
+        return m_loop.exec();
+    }
+
+private:
+    std::chrono::milliseconds now() const { return std::chrono::milliseconds(m_clock.elapsed()); }
+
+    void pump()
+    {
+        if (m_ended)
+            return;
+        while (!m_sourceEnded && m_scheduler.hasRoom()) {
+            const std::optional<Entry> entry = m_source.next();
+            if (!entry) {
+                m_sourceEnded = true;
+                if (!m_source.problem().isEmpty()) {
+                    m_problem = m_source.problem();
+                    stop(2);
+                    return;
+                }
+                break;
+            }
+            const qint64 number = ++m_taken;
+            Outcome &outcome = m_outcomes[number];
+            outcome.number = number;
+            outcome.address = entry->address;
+            Checkers::Client *client = m_free.back();
+            m_free.pop_back();
+            m_asking[client] = number;
+            m_clientOf[number] = client;
+            m_scheduler.admit(number);
+            m_progress.started(number, entry->address);
+        }
+
+        for (const Scheduler::Step &step : m_scheduler.due(now())) {
+            Outcome &outcome = m_outcomes[step.number];
+            if (!m_firstAsked.contains(step.number))
+                m_firstAsked[step.number] = now();
+            if (step.ask) {
+                m_clientOf[step.number]->check(step.service, outcome.address);
+            } else {
+                outcome.results[step.service] = Checkers::Result::failed(
+                    Failure::RateLimited,
+                    u"not asked: the %1 rate-limited this run earlier"_s.arg(CheckCommand::serviceName(step.service)));
+            }
+        }
+        printDone();
+        if (m_ended)
+            return;
+
+        if (const std::optional<std::chrono::milliseconds> next = m_scheduler.nextDue())
+            m_timer->start(std::max(*next - now(), 0ms));
+        if (m_sourceEnded && m_scheduler.isEmpty())
+            end(false, m_taken == 0 && m_request.input == "-"_L1 ? 2 : 0);
+        else if (m_scheduler.hasRoom() && !m_sourceEnded)
+            QTimer::singleShot(0, this, &Runner::pump);
+    }
+
+    void answered(Checkers::Client *client, Service service, const Checkers::Result &result)
+    {
+        const auto at = m_asking.find(client);
+        if (at == m_asking.end() || m_ended)
+            return;
+        const qint64 number = at->second;
+        Outcome &outcome = m_outcomes[number];
+        outcome.results[service] = result;
+        outcome.took = now() - m_firstAsked[number];
+        const bool firstBlock = result.failure == Failure::RateLimited && !m_scheduler.isBlocked(service);
+        m_scheduler.finished(number, service, result.failure == Failure::RateLimited);
+        if (firstBlock) {
+            m_progress.end();
+            Console::print(stderr, u"sorvane: the %1 at %2 rate-limited this run (%3); it is asked nothing more, "
+                                   u"and the addresses left report it rate-limited. A client that keeps asking "
+                                   u"after that can have its address blocked for hours.\n"_s
+                                       .arg(CheckCommand::serviceName(service),
+                                            m_request.checkerBases[service].toDisplayString(),
+                                            CheckCommand::printable(result.reason)));
+        }
+        pump();
+    }
+
+    void printDone()
+    {
+        while (const std::optional<qint64> number = m_scheduler.takeDone())
+            print(*number);
+    }
+
+    void print(qint64 number)
+    {
+        const Outcome outcome = m_outcomes.extract(number).mapped();
+        Checkers::Client *client = m_clientOf.extract(number).mapped();
+        m_asking.erase(client);
+        m_free.push_back(client);
+        m_firstAsked.erase(number);
+
+        const Assessment assessment = assess(outcome, m_settings);
+        m_tally.add(outcome, assessment);
+        m_report.add(outcome, assessment);
+        QString result;
+        switch (assessment.verdict) {
+        case Verdict::Scored:
+            result = u"score %1"_s.arg(assessment.score->score);
+            break;
+        case Verdict::AboveMaxScore:
+            result = u"score %1, above --max-score %2"_s.arg(assessment.score->score).arg(*m_settings.maxScore);
+            break;
+        case Verdict::NotScored:
+            result = assessment.tooLarge ? u"no score, the counts are too large"_s : u"no score"_s;
+            for (const Service service : services) {
+                if (!outcome.results[service].ok())
+                    result += u", %1 %2"_s.arg(CheckCommand::serviceName(service),
+                                               QLatin1String(errorCode(outcome.results[service].failure)));
+            }
+            break;
+        }
+        m_progress.finished(outcome.address, result);
+    }
+
+    // No new requests: the results known are printed, the rest cancelled.
+    void stop(int status)
+    {
+        if (m_ended || m_scheduler.isStopped())
+            return;
+        m_timer->stop();
+        for (const qint64 number : m_scheduler.stop())
+            print(number);
+        for (Checkers::Client *client : findChildren<Checkers::Client *>()) {
+            for (const Service service : services)
+                client->cancel(service);
+        }
+        end(status != 2, status);
+    }
+
+    void end(bool interrupted, int status)
+    {
+        m_ended = true;
+        m_progress.end();
+        m_report.finish(m_tally, interrupted, now());
+        if (!m_problem.isEmpty())
+            Console::print(stderr, u"sorvane: %1\n"_s.arg(CheckCommand::printable(m_problem)));
+        else if (m_taken == 0 && status == 2)
+            Console::print(stderr, u"sorvane: --input: the list on standard input holds no address\n"_s);
+        m_loop.exit(status != 0 ? status : m_tally.exitStatus());
+    }
+
+    const Request &m_request;
+    Settings m_settings;
+    AddressSource &m_source;
+    Report &m_report;
+    Progress &m_progress;
+    Scheduler m_scheduler;
+    Tally m_tally;
+    QTimer *m_timer;
+    InterruptWatch *m_interrupts;
+    QElapsedTimer m_clock;
+    QEventLoop m_loop;
+    std::vector<Checkers::Client *> m_free;
+    // Only the addresses in the scheduler's window: at most --jobs of them.
+    std::map<qint64, Outcome> m_outcomes;
+    std::map<qint64, Checkers::Client *> m_clientOf;
+    std::map<Checkers::Client *, qint64> m_asking;
+    std::map<qint64, std::chrono::milliseconds> m_firstAsked;
+    qint64 m_taken = 0;
+    bool m_sourceEnded = false;
+    bool m_ended = false;
+    QString m_problem;
+};
+
+int refuse(const QString &message)
+{
+    Console::print(stderr, u"sorvane: %1\nTry 'sorvane --help' for the options.\n"_s.arg(CheckCommand::printable(message)));
+    return 2;
+}
+
+} // namespace
+
+bool isPublicService(Service service, const QUrl &base)
+{
+    return base.adjusted(QUrl::NormalizePathSegments) == Checkers::defaultBase(service);
+}
+
+std::chrono::milliseconds politeSpacing(Service service, const QUrl &base)
+{
+    if (!isPublicService(service, base))
+        return 0ms;
+    return service == Service::Markup ? 4000ms : 1000ms;
+}
+
+int run(const Request &request)
+{
+    std::unique_ptr<AddressSource> source;
+    QFile list;
+    if (request.input.isEmpty()) {
+        source = std::make_unique<ArgumentSource>(request.addresses);
+    } else if (request.input == "-"_L1) {
+        if (!list.open(stdin, QIODevice::ReadOnly))
+            return refuse(u"--input -: standard input cannot be read: %1"_s.arg(list.errorString()));
+        source = std::make_unique<ListSource>(&list, u"-"_s);
+    } else {
+        list.setFileName(request.input);
+        if (!list.open(QIODevice::ReadOnly))
+            return refuse(u"--input: '%1' cannot be opened: %2"_s.arg(request.input, list.errorString()));
+        std::optional<qint64> total;
+        if (!list.isSequential()) {
+            // A file is read twice, so that nothing is asked when a line is
+            // wrong: first only to check every line, then as the run goes.
+            const ListCheck check = checkList(&list, request.input);
+            if (!check.problem.isEmpty())
+                return refuse(check.problem);
+            if (check.addresses == 0)
+                return refuse(u"--input: '%1' holds no address"_s.arg(request.input));
+            total = check.addresses;
+            list.seek(0);
+        }
+        source = std::make_unique<ListSource>(&list, request.input, total);
+    }
+
+    const Settings settings{request.pageRank, request.maxScore, request.checkerBases};
+    std::unique_ptr<Report> report;
+    switch (request.format) {
+    case Format::Text:
+        report = std::make_unique<TextReport>(settings);
+        break;
+    case Format::JsonLines:
+        report = std::make_unique<JsonLinesReport>(settings);
+        break;
+    case Format::JUnit:
+        report = std::make_unique<JUnitReport>(settings);
+        break;
+    }
+    Progress progress(request.quiet ? Progress::Style::Quiet
+                                    : (stderrIsTerminal() ? Progress::Style::Terminal : Progress::Style::Lines),
+                      source->total());
+    Runner runner(request, *source, *report, progress);
+    return runner.exec();
+}
+
+} // namespace Batch

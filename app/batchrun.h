@@ -1,0 +1,55 @@
+#pragma once
+
+#include "checkers/answers.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+// `sorvane --check ADDRESS ADDRESS...` and `sorvane --input FILE`: asks
+// both checkers about each address of a list and prints each result as
+// soon as it and those before it are known, as text, JSON Lines or a JUnit
+// report, then the exit status of the whole run. run() wires the pieces:
+// an AddressSource (batchinput.h) read as the run goes, the Scheduler
+// (batchschedule.h) that keeps to the spacing, the jobs and the blocked
+// services, one Checkers::Client for each address asked at once, the
+// report (batchreport.h), the Progress on standard error and the
+// InterruptWatch. It needs an event loop (a QCoreApplication), no display.
+namespace Batch {
+
+enum class Format { Text, JsonLines, JUnit };
+
+struct Request {
+    QStringList addresses; // from --check, when input is empty; argumentsProblem() finds nothing in them
+    QString input;         // --input FILE, "-" for standard input
+    std::optional<QString> pageRank; // as typed; CheckCommand::pageRankProblem() finds nothing in it
+    Format format = Format::Text;
+    std::optional<int> maxScore;
+    int jobs = 1;
+    Checkers::PerService<std::chrono::milliseconds> spacing; // start to start, for each service
+    bool quiet = false;
+    Checkers::PerService<QUrl> checkerBases;
+    std::chrono::milliseconds timeout{30'000};
+};
+
+// The most addresses --jobs asks about at once.
+inline constexpr int maxJobs = 64;
+
+// Whether the base is the service's public one, Checkers::defaultBase().
+bool isPublicService(Checkers::Service service, const QUrl &base);
+
+// The spacing the service is asked with unless --spacing says otherwise:
+// 4 s for the public Nu Html Checker, 1 s for the public CSS validator, none
+// for a checker of one's own.
+std::chrono::milliseconds politeSpacing(Checkers::Service service, const QUrl &base);
+
+// 2 when the list cannot be read or holds an address that cannot be asked
+// about, before anything is asked (a list on standard input is checked as
+// it is read: the run stops at such a line); otherwise Tally::exitStatus(),
+// or 130 / 143 when SIGINT / SIGTERM stopped the run.
+int run(const Request &request);
+
+} // namespace Batch

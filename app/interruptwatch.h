@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+// Turns SIGINT and SIGTERM (on Windows: Ctrl+C, Ctrl+Break and the
+// console's closing) into a signal delivered by the event loop, so that a
+// batch run can stop between two results and end them whole. While a watch
+// exists the program is not ended by those; there is one at a time.
+class InterruptWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit InterruptWatch(QObject *parent = nullptr);
+    ~InterruptWatch() override;
+
+signals:
+    // The exit status that tells what stopped the program: 130 for SIGINT
+    // (Ctrl+C), 143 for SIGTERM.
+    void interrupted(int exitStatus);
+};

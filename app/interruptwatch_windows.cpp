@@ -1,0 +1,37 @@
+#include "interruptwatch.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <windows.h>
+
+namespace {
+
+// The console's handler runs on a thread of its own: it hands the event to
+// the watch's thread and returns at once.
+QPointer<InterruptWatch> current;
+
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    const int status = event == CTRL_C_EVENT ? 130 : 143;
+    InterruptWatch *watch = current.data();
+    if (!watch)
+        return FALSE;
+    QMetaObject::invokeMethod(watch, [watch, status] { emit watch->interrupted(status); }, Qt::QueuedConnection);
+    return TRUE;
+}
+
+} // namespace
+
+InterruptWatch::InterruptWatch(QObject *parent)
+    : QObject(parent)
+{
+    current = this;
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+InterruptWatch::~InterruptWatch()
+{
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    current = nullptr;
+}
