@@ -125,7 +125,6 @@ public:
     {
         QString head;
         QXmlStreamWriter start(&head);
-        start.writeStartDocument();
         start.writeStartElement(u"testsuite"_s);
         start.writeAttribute(u"name"_s, u"sorvane"_s);
         start.writeAttribute(u"tests"_s, QString::number(tally.addresses()));
@@ -136,7 +135,8 @@ public:
         start.writeAttribute(u"timestamp"_s, m_started.toString(Qt::ISODate));
         start.writeAttribute(u"hostname"_s, QSysInfo::machineHostName());
         start.writeCharacters(QString());
-        Console::print(stdout, head + u'\n');
+        // The cases' writer starts each case on a line of its own.
+        Console::print(stdout, u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s + head);
 
         m_cases.flush();
         m_cases.seek(0);
@@ -338,6 +338,10 @@ private:
         m_ended = true;
         m_progress.end();
         m_report.finish(m_tally, interrupted, now());
+        if (interrupted)
+            Console::print(stderr, u"sorvane: stopped by %1; the results known before are printed, the rest were "
+                                   u"not asked or not waited for.\n"_s
+                                       .arg(status == 130 ? u"SIGINT"_s : u"SIGTERM"_s));
         if (!m_problem.isEmpty())
             Console::print(stderr, u"sorvane: %1\n"_s.arg(CheckCommand::printable(m_problem)));
         else if (m_taken == 0 && status == 2)

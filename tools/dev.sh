@@ -31,6 +31,8 @@ test_packages=(
     zlib1g-dev
     clang libclang-rt-dev
     python3 python3-pyatspi at-spi2-core dbus-daemon
+    # reads the JUnit report of a run of many addresses back, as CI servers do
+    python3-junitparser
     openbox orca
     default-jre-headless
     # strace and ip watch, in a network namespace of its own, that the suite

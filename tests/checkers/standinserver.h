@@ -27,6 +27,8 @@ public:
         QByteArray target; // path and query, as sent
         QByteArray host;
         QByteArray userAgent;
+        // When the server had read the request's head.
+        std::chrono::steady_clock::time_point received{};
     };
 
     enum class Mode {
@@ -106,7 +108,8 @@ private:
             if (end < 0)
                 return;
             socket->setProperty("answered", true);
-            const Request request = parse(buffer->left(end));
+            Request request = parse(buffer->left(end));
+            request.received = std::chrono::steady_clock::now();
             requests.append(request);
             answer(socket, m_handler(request));
         });

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "checkers/answers.h"
+#include "checkers/checkerclient.h"
+#include "tests/checkers/standinserver.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+// For the tests of the real program asked about many addresses: one
+// stand-in server for both checkers, answering each address as the test
+// says, and the program run to its end against it with its JSON Lines read
+// back.
+namespace BatchTesting {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using Checkers::Service;
+
+struct Run {
+    int exitCode = -1; // -1: crashed, did not start or was killed (err says which)
+    QString out;
+    QString err;
+};
+
+// A checker for both services: the markup checker at /nu/, the CSS checker
+// at /css/. Each address is answered as `replies` says for it, else with no
+// faults at all.
+using ReplyTable = QHash<QString, StandInServer::Reply>;
+
+struct Replies {
+    ReplyTable markup;
+    ReplyTable style;
+};
+
+inline StandInServer::Reply counts(Service service, qint64 errors, qint64 warnings,
+                                   std::chrono::milliseconds delay = 0ms)
+{
+    StandInServer::Reply reply{200, Checkers::sampleAnswer(service, {errors, warnings})};
+    reply.delay = delay;
+    return reply;
+}
+
+// What the Nu Html Checker answers when it could not fetch the page.
+inline StandInServer::Reply pageNotFetched()
+{
+    return {200, R"({"messages":[{"type":"non-document-error","subType":"io","message":"HTTP resource not )"
+                 R"(retrievable. The HTTP status from the remote server was: 404."}]})"};
+}
+
+inline QString askedAddress(const StandInServer::Request &request)
+{
+    const QUrlQuery query(QUrl(QString::fromLatin1(request.target)));
+    return query.queryItemValue(request.target.startsWith("/nu/") ? u"doc"_s : u"uri"_s, QUrl::FullyDecoded);
+}
+
+inline bool isMarkup(const StandInServer::Request &request)
+{
+    return request.target.startsWith("/nu/");
+}
+
+class Checker
+{
+public:
+    explicit Checker(Replies replies)
+        : m_replies(std::move(replies))
+        , m_server([this](const StandInServer::Request &request) {
+            maxOpen = std::max(maxOpen, m_server.openConnections);
+            const QString address = askedAddress(request);
+            const auto &table = isMarkup(request) ? m_replies.markup : m_replies.style;
+            return table.value(address, counts(isMarkup(request) ? Service::Markup : Service::Style, 0, 0));
+        })
+    {
+    }
+
+    QStringList options() const
+    {
+        return {u"--html-checker"_s, QString::fromLatin1(m_server.origin() + "/nu/"), u"--css-checker"_s,
+                QString::fromLatin1(m_server.origin() + "/css/")};
+    }
+
+    QList<StandInServer::Request> requests(Service service) const
+    {
+        QList<StandInServer::Request> found;
+        for (const StandInServer::Request &request : m_server.requests) {
+            if (isMarkup(request) == (service == Service::Markup))
+                found.append(request);
+        }
+        return found;
+    }
+
+    qsizetype requestCount() const { return m_server.requests.size(); }
+
+    int maxOpen = 0; // the most connections open at once, seen as each request came
+
+private:
+    Replies m_replies;
+    StandInServer m_server;
+};
+
+// No display, and the checkers of the environment on a closed loopback port:
+// a test that names none asks nothing past loopback.
+inline QProcessEnvironment environment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    for (const Service service : Checkers::services)
+        environment.insert(QString::fromLatin1(Checkers::environmentVariable(service)), u"http://127.0.0.1:9/"_s);
+    return environment;
+}
+
+// Runs the program to its end; the stand-ins answer from this test's event
+// loop, which the wait keeps running.
+inline Run runProgram(const QStringList &arguments, const QByteArray &input = {}, int msecs = 60'000)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment());
+    program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
+    if (!program.waitForStarted(20'000))
+        return {-1, {}, u"the program did not start: "_s + program.errorString()};
+    if (!input.isNull()) {
+        program.write(input);
+        program.closeWriteChannel();
+    }
+    if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, msecs)) {
+        program.kill();
+        program.waitForFinished();
+        return {-1, {}, u"the program did not end in time"_s};
+    }
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
+}
+
+// Each line a JSON object, or an empty list when one is not.
+inline QList<QJsonObject> jsonLines(const QString &out)
+{
+    QList<QJsonObject> objects;
+    if (!out.endsWith(u'\n'))
+        return {};
+    for (const QString &line : out.chopped(1).split(u'\n')) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return {};
+        objects.append(document.object());
+    }
+    return objects;
+}
+
+inline QStringList addressesOf(const QList<QJsonObject> &objects)
+{
+    QStringList addresses;
+    for (const QJsonObject &object : objects)
+        addresses.append(object.value(u"address"_s).toString());
+    return addresses;
+}
+
+} // namespace BatchTesting
+
+Q_DECLARE_METATYPE(StandInServer::Reply)

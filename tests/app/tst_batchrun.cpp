@@ -1,0 +1,444 @@
+#include "checkers/answers.h"
+#include "checkers/checkerclient.h"
+#include "standinchecker.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <chrono>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace BatchTesting;
+using Checkers::Service;
+
+// The real program asked about many addresses at once, against stand-in
+// checkers on loopback: the order and the shape of its outputs, its exit
+// statuses, the spacing and the number of its requests, a checker that
+// rate-limits it, and a run stopped by a signal.
+class BatchRunTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void printsEachResultInInputOrderThenASummary();
+    void givesTheSameResultsWhereverTheListComesFrom_data();
+    void givesTheSameResultsWhereverTheListComesFrom();
+    void exitStatusSaysWhatWentWrong_data();
+    void exitStatusSaysWhatWentWrong();
+    void refusesABadListBeforeAskingAnything_data();
+    void refusesABadListBeforeAskingAnything();
+    void stopsAtABadLineOfStandardInput();
+    void keepsTheSpacingBetweenTheRequestsToEachChecker();
+    void asksAboutSeveralAddressesAtOnceWithJobs();
+    void writesAJUnitReportThatJUnitReadersRead();
+    void stopsOnASignalPrintingEveryResultKnown_data();
+    void stopsOnASignalPrintingEveryResultKnown();
+};
+
+namespace {
+
+// The report as python3-junitparser reads it, the reader that CI tools'
+// JUnit plugins agree with: {"tests", "failures", "errors", "time",
+// "cases": [{"classname", "name", "time", "results": [[kind, type], ...]}]}.
+QJsonObject readJUnit(const QString &report, QString *problem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"report.xml"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(report.toUtf8()) < 0) {
+        *problem = u"the report could not be written"_s;
+        return {};
+    }
+    file.close();
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s, {u"-c"_s, QStringLiteral(R"(
+import json, sys, junitparser
+xml = junitparser.JUnitXml.fromfile(sys.argv[1])
+suites = [xml] if isinstance(xml, junitparser.TestSuite) else list(xml)
+assert len(suites) == 1, "one test suite"
+suite = suites[0]
+print(json.dumps({"name": suite.name, "tests": suite.tests, "failures": suite.failures, "errors": suite.errors,
+                  "time": suite.time, "timestamp": suite.timestamp,
+                  "cases": [{"classname": case.classname, "name": case.name, "time": case.time,
+                             "results": [[type(r).__name__, r.type] for r in case.result]} for case in suite]}))
+)"), path});
+    if (!python.waitForFinished(60'000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        *problem = u"junitparser could not read the report: "_s + QString::fromUtf8(python.readAllStandardError());
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+QString writeList(const QTemporaryDir &dir, const QByteArray &content)
+{
+    const QString path = dir.filePath(u"urls.txt"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
+void BatchRunTest::printsEachResultInInputOrderThenASummary()
+{
+    // The first address is answered last: its result still comes first.
+    Replies replies;
+    replies.markup[u"http://a.example/"_s] = counts(Service::Markup, 1, 0, 900ms);
+    replies.markup[u"http://b.example/"_s] = counts(Service::Markup, 2, 0);
+    replies.markup[u"http://c.example/"_s] = counts(Service::Markup, 3, 0, 300ms);
+    Checker checker(replies);
+    const Run run = runProgram(QStringList{"--check", "http://a.example/", "http://b.example/", "http://c.example/",
+                                           "--jobs", "3", "--pagerank", "10"}
+                               + checker.options());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    const QStringList blocks = run.out.split(u"\n\n"_s);
+    QCOMPARE(blocks.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        const QStringList lines = blocks[i].split(u'\n');
+        QCOMPARE(lines.first(), u"Address: http://%1.example/"_s.arg(QChar(u'a' + i)));
+        QVERIFY2(lines.contains(u"HTML errors: %1"_s.arg(i + 1)), qPrintable(blocks[i]));
+        QVERIFY2(lines.contains(u"Website score: %1"_s.arg(4 * (i + 1))), qPrintable(blocks[i]));
+    }
+    QCOMPARE(blocks[3], u"Addresses: 3\nScored: 3, lowest 4, highest 12\nCould not be scored: 0\n"_s);
+    // Not a terminal: a plain line for each address started and done.
+    for (const char *address : {"http://a.example/", "http://b.example/", "http://c.example/"}) {
+        QVERIFY2(run.err.contains(u"Asking about %1"_s.arg(QLatin1String(address))), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"%1: score"_s.arg(QLatin1String(address))), qPrintable(run.err));
+    }
+}
+
+void BatchRunTest::givesTheSameResultsWhereverTheListComesFrom_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("arguments") << u"arguments"_s;
+    QTest::newRow("a file") << u"file"_s;
+    QTest::newRow("standard input") << u"stdin"_s;
+}
+
+void BatchRunTest::givesTheSameResultsWhereverTheListComesFrom()
+{
+    QFETCH(QString, from);
+
+    const QStringList addresses{"http://a.example/", "https://b.example/x?y=1", "http://c.example/"};
+    const QByteArray list = "# sites\n  http://a.example/  \n\nhttps://b.example/x?y=1\r\n#http://z.example/\n"
+                            "http://c.example/";
+    Replies replies;
+    replies.style[u"https://b.example/x?y=1"_s] = counts(Service::Style, 4, 1);
+    Checker checker(replies);
+    QTemporaryDir dir;
+    QStringList arguments{"--json", "--quiet"};
+    QByteArray input;
+    if (from == "arguments"_L1) {
+        arguments += QStringList{"--check"} + addresses;
+    } else if (from == "file"_L1) {
+        arguments += QStringList{"--input", writeList(dir, list)};
+    } else {
+        arguments += QStringList{"--input", "-"};
+        input = list;
+    }
+    const Run run = runProgram(arguments + checker.options(), input);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    const QList<QJsonObject> objects = jsonLines(run.out);
+    QCOMPARE(addressesOf(objects), addresses);
+    QCOMPARE(objects[1].value(u"css"_s).toObject(), (QJsonObject{{u"errors"_s, 4}, {u"warnings"_s, 1}}));
+    QCOMPARE(objects[1].value(u"score"_s).toInt(), 9);
+    QCOMPARE(checker.requestCount(), 6);
+}
+
+void BatchRunTest::exitStatusSaysWhatWentWrong_data()
+{
+    QTest::addColumn<ReplyTable>("markup");
+    QTest::addColumn<ReplyTable>("style");
+    QTest::addColumn<bool>("styleUnreachable");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("htmlErrors"); // the error of each address's "html", or "" for counts
+    QTest::addColumn<QStringList>("cssErrors");
+
+    // Three addresses, a to c; --max-score 20.
+    using Table = ReplyTable;
+    const QString a = u"http://a.example/"_s;
+    const QString b = u"http://b.example/"_s;
+    const QString c = u"http://c.example/"_s;
+    const QStringList none{"", "", ""};
+    QTest::newRow("every score within --max-score") << Table{} << Table{} << false << 0 << none << none;
+    QTest::newRow("a score above --max-score")
+        << Table{{b, counts(Service::Markup, 6, 0)}} << Table{} << false << 4 << none << none;
+    QTest::newRow("a page the checker could not read")
+        << Table{{a, pageNotFetched()}} << Table{} << false << 3 << QStringList{"page-not-fetched", "", ""} << none;
+    QTest::newRow("a page not read outranks a score above --max-score")
+        << Table{{a, counts(Service::Markup, 6, 0)}, {c, pageNotFetched()}} << Table{} << false << 3
+        << QStringList{"", "", "page-not-fetched"} << none;
+    QTest::newRow("an answer that cannot be read outranks a page not read")
+        << Table{{a, pageNotFetched()}} << Table{{b, {200, "{\"cssvalidation\":"}}} << false << 1
+        << QStringList{"page-not-fetched", "", ""} << QStringList{"", "bad-answer", ""};
+    QTest::newRow("a checker that cannot be reached")
+        << Table{} << Table{} << true << 1 << none << QStringList{"unreachable", "unreachable", "unreachable"};
+    QTest::newRow("counts too large to score")
+        << Table{{c, counts(Service::Markup, 9000, 0)}} << Table{} << false << 1 << none << none;
+}
+
+void BatchRunTest::exitStatusSaysWhatWentWrong()
+{
+    QFETCH(ReplyTable, markup);
+    QFETCH(ReplyTable, style);
+    QFETCH(bool, styleUnreachable);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, htmlErrors);
+    QFETCH(QStringList, cssErrors);
+
+    Checker checker({markup, style});
+    QStringList options = checker.options();
+    if (styleUnreachable)
+        options[3] = u"http://127.0.0.1:9/"_s;
+    const QStringList addresses{"http://a.example/", "http://b.example/", "http://c.example/"};
+    const Run run = runProgram(QStringList{"--json", "--max-score", "20", "--check"} + addresses + options);
+    QCOMPARE(run.exitCode, exitCode);
+    const QList<QJsonObject> objects = jsonLines(run.out);
+    QCOMPARE(addressesOf(objects), addresses);
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject &object = objects[i];
+        QCOMPARE(object.value(u"html"_s).toObject().value(u"error"_s).toString(), htmlErrors[i]);
+        QCOMPARE(object.value(u"css"_s).toObject().value(u"error"_s).toString(), cssErrors[i]);
+        const bool scored = htmlErrors[i].isEmpty() && cssErrors[i].isEmpty() && !markup.contains(addresses[i])
+            ? true
+            : object.value(u"score"_s).isDouble();
+        QCOMPARE(object.value(u"score"_s).isNull(), !scored);
+        QCOMPARE(object.value(u"terms"_s).isArray(), scored || object.value(u"error"_s) == u"score-out-of-range"_s);
+        if (scored)
+            QCOMPARE(object.value(u"above_max_score"_s).toBool(), object.value(u"score"_s).toInt() > 20);
+    }
+}
+
+void BatchRunTest::refusesABadListBeforeAskingAnything_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("error"); // after "sorvane: <file>"
+
+    QTest::newRow("an ftp address on line 3")
+        << QByteArray("http://a.example/\n# note\nftp://b.example/\nhttp://c.example/\n")
+        << u":3: needs an http or https address, such as http://www.example.com/, not 'ftp://b.example/'"_s;
+    QTest::newRow("a space in an address on the last line")
+        << QByteArray("http://a.example/\nhttp://b.example/a b")
+        << u":2: 'http://b.example/a b' has a space at character 19, which an address writes as %20"_s;
+    QTest::newRow("a control character") << QByteArray("http://a.example/\x1b[2J\n")
+                                         << u":1: 'http://a.example/%1B[2J' has the control character U+001B"_s;
+    QTest::newRow("no address at all") << QByteArray("# nothing yet\n\n") << u"' holds no address"_s;
+}
+
+void BatchRunTest::refusesABadListBeforeAskingAnything()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, error);
+
+    Checker checker({});
+    QTemporaryDir dir;
+    const QString path = writeList(dir, list);
+    const Run run = runProgram(QStringList{"--input", path} + checker.options());
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(checker.requestCount(), 0);
+    QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+    const QString expected = error.startsWith(u':') ? u"sorvane: "_s + path + error
+                                                     : u"sorvane: --input: '"_s + path + error;
+    QVERIFY2(run.err.startsWith(expected), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(u'\x1b'), qPrintable(run.err));
+}
+
+// Standard input can be read only once: its lines are checked as they
+// come, and a bad one stops the run there.
+void BatchRunTest::stopsAtABadLineOfStandardInput()
+{
+    Checker checker({});
+    const Run run = runProgram(QStringList{"--input", "-", "--json"} + checker.options(),
+                               "http://a.example/\nhttp://b.example/\nhttp://c example/\nhttp://d.example/\n");
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(addressesOf(jsonLines(run.out)), (QStringList{"http://a.example/", "http://b.example/"}));
+    QVERIFY2(run.err.contains(u"sorvane: -:3: the host part of 'http://c example/' cannot hold a space"_s),
+             qPrintable(run.err));
+    QCOMPARE(checker.requestCount(), 4);
+}
+
+void BatchRunTest::keepsTheSpacingBetweenTheRequestsToEachChecker()
+{
+    constexpr auto spacing = 1000ms;
+    Checker checker({});
+    const Run run = runProgram(QStringList{"--quiet", "--spacing", "1", "--check", "http://a.example/",
+                                           "http://b.example/", "http://c.example/", "http://d.example/"}
+                               + checker.options());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    for (const Service service : Checkers::services) {
+        const QList<StandInServer::Request> requests = checker.requests(service);
+        QCOMPARE(requests.size(), 4);
+        // Seen from the server: each start at least the spacing after the one
+        // before, less a little for how soon each reached it. The first
+        // request also loads the program's network module, and is left out.
+        for (qsizetype i = 2; i < requests.size(); ++i) {
+            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(requests[i].received
+                                                                                  - requests[i - 1].received);
+            QVERIFY2(gap >= spacing - 100ms, qPrintable(u"%1 ms between requests %2 and %3"_s.arg(gap.count()).arg(i).arg(i + 1)));
+        }
+    }
+}
+
+void BatchRunTest::asksAboutSeveralAddressesAtOnceWithJobs()
+{
+    Replies replies;
+    QStringList addresses;
+    for (int i = 1; i <= 4; ++i) {
+        const QString address = u"http://site%1.example/"_s.arg(i);
+        addresses.append(address);
+        replies.markup[address] = counts(Service::Markup, i, 0, 1000ms);
+        replies.style[address] = counts(Service::Style, 0, 0, 1000ms);
+    }
+    Checker checker(replies);
+    const Run run = runProgram(QStringList{"--json", "--jobs", "4", "--check"} + addresses + checker.options());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(addressesOf(jsonLines(run.out)), addresses);
+    QVERIFY2(checker.maxOpen > 2, qPrintable(QString::number(checker.maxOpen)));
+
+    // With one job, one address at a time: a request of each checker at most.
+    Checker one(replies);
+    const Run single = runProgram(QStringList{"--json", "--check"} + addresses.mid(0, 2) + one.options());
+    QVERIFY2(single.exitCode == 0, qPrintable(single.err));
+    QCOMPARE(one.maxOpen, 2);
+}
+
+void BatchRunTest::writesAJUnitReportThatJUnitReadersRead()
+{
+    Replies replies;
+    replies.markup[u"http://b.example/"_s] = counts(Service::Markup, 6, 0);
+    replies.markup[u"http://c.example/"_s] = pageNotFetched();
+    Checker checker(replies);
+    const Run run = runProgram(QStringList{"--junit", "--max-score", "20", "--check", "http://a.example/",
+                                           "http://b.example/", "http://c.example/x?q=<&>\""}
+                               + checker.options());
+    QCOMPARE(run.exitCode, 2);
+    // An address that cannot be sent as it is, refused before anything;
+    // the same report with a query that an address can hold.
+    const Run report = runProgram(QStringList{"--junit", "--max-score", "20", "--check", "http://a.example/",
+                                              "http://b.example/", "http://c.example/"}
+                                  + checker.options());
+    QCOMPARE(report.exitCode, 3);
+    QString problem;
+    const QJsonObject read = readJUnit(report.out, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + u'\n' + report.out));
+    QCOMPARE(read.value(u"name"_s).toString(), u"sorvane"_s);
+    QCOMPARE(read.value(u"tests"_s).toInt(), 3);
+    QCOMPARE(read.value(u"failures"_s).toInt(), 1);
+    QCOMPARE(read.value(u"errors"_s).toInt(), 1);
+    QVERIFY(read.value(u"time"_s).toDouble() > 0);
+    QVERIFY(!read.value(u"timestamp"_s).toString().isEmpty());
+    const QJsonArray cases = read.value(u"cases"_s).toArray();
+    QCOMPARE(cases.size(), 3);
+    const QStringList names{"http://a.example/", "http://b.example/", "http://c.example/"};
+    const QList<QJsonArray> results{QJsonArray{}, QJsonArray{QJsonArray{"Failure", "above-max-score"}},
+                                    QJsonArray{QJsonArray{"Error", "page-not-fetched"}}};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject each = cases[i].toObject();
+        QCOMPARE(each.value(u"name"_s).toString(), names[i]);
+        QCOMPARE(each.value(u"classname"_s).toString(), u"sorvane.%1.example"_s.arg(QChar(u'a' + i)));
+        QVERIFY(each.value(u"time"_s).toDouble() >= 0);
+        QCOMPARE(each.value(u"results"_s).toArray(), results[i]);
+    }
+}
+
+void BatchRunTest::stopsOnASignalPrintingEveryResultKnown_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("exitCode");
+
+#ifdef Q_OS_UNIX
+    QTest::newRow("SIGINT, JSON Lines") << int(SIGINT) << u"--json"_s << 130;
+    QTest::newRow("SIGTERM, JSON Lines") << int(SIGTERM) << u"--json"_s << 143;
+    QTest::newRow("SIGINT, JUnit") << int(SIGINT) << u"--junit"_s << 130;
+    QTest::newRow("SIGTERM, JUnit") << int(SIGTERM) << u"--junit"_s << 143;
+    QTest::newRow("SIGINT, text") << int(SIGINT) << QString() << 130;
+#endif
+}
+
+void BatchRunTest::stopsOnASignalPrintingEveryResultKnown()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX signals; on Windows the console's Ctrl+C handler stands in for them");
+#else
+    QFETCH(int, signal);
+    QFETCH(QString, format);
+    QFETCH(int, exitCode);
+
+    Replies replies;
+    QStringList addresses;
+    for (int i = 1; i <= 6; ++i) {
+        const QString address = u"http://site%1.example/"_s.arg(i);
+        addresses.append(address);
+        replies.markup[address] = counts(Service::Markup, i, 0, 400ms);
+    }
+    Checker checker(replies);
+    QProcess program;
+    program.setProcessEnvironment(environment());
+    QStringList arguments = QStringList{"--check"} + addresses + checker.options();
+    if (!format.isEmpty())
+        arguments.append(format);
+    program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
+    QVERIFY(program.waitForStarted(20'000));
+    // After the first result, while the second address is asked.
+    QByteArray err;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            err += program.readAllStandardError();
+            return err.contains(": score") || program.state() == QProcess::NotRunning;
+        },
+        30'000));
+    QCOMPARE(program.state(), QProcess::Running);
+    ::kill(pid_t(program.processId()), signal);
+    QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30'000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    err += program.readAllStandardError();
+    QVERIFY2(err.contains("sorvane: stopped by"), err.constData());
+
+    qsizetype printed = 0;
+    if (format == "--json"_L1) {
+        const QList<QJsonObject> objects = jsonLines(out);
+        QVERIFY2(!objects.isEmpty(), qPrintable(out));
+        QCOMPARE(addressesOf(objects), addresses.mid(0, objects.size()));
+        printed = objects.size();
+    } else if (format == "--junit"_L1) {
+        QString problem;
+        const QJsonObject read = readJUnit(out, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem + u'\n' + out));
+        printed = read.value(u"tests"_s).toInt();
+        QCOMPARE(read.value(u"cases"_s).toArray().size(), printed);
+    } else {
+        QVERIFY2(out.endsWith(u"Could not be scored: 0\n"_s), qPrintable(out));
+        QVERIFY2(out.contains(u"\nInterrupted: "_s), qPrintable(out));
+        printed = out.count(u"Address: "_s);
+    }
+    QVERIFY2(printed >= 1 && printed < addresses.size(), qPrintable(out));
+    // Nothing was asked after the signal: no more than the address being asked then.
+    QVERIFY(checker.requests(Service::Markup).size() <= printed + 1);
+#endif
+}
+
+QTEST_GUILESS_MAIN(BatchRunTest)
+#include "tst_batchrun.moc"
