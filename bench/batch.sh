@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Measures a run of many addresses, `sorvane --input FILE --json --quiet`,
+# against both checkers on loopback (bench_batch_checker), which answer at
+# once:
+#   - the peak resident memory (GNU time -v) of a run of 10,000 addresses
+#     against one of 100, target within 10 %: the list is read as the run
+#     goes and only --jobs results are held at a time;
+#   - the wall time per address, beside the checker's own mean time to
+#     answer a request (two requests an address).
+# Each figure is the median of BENCH_BATCH_RUNS runs (default 3) with the
+# largest; the memory target counts as met only when the largest meets it.
+#
+#   bench/batch.sh [build dir]     default: build-bench
+#
+# BENCH_BATCH_SIZES (default "100 10000") are the list lengths, the first the
+# one compared with; BENCH_BATCH_JOBS (default 8) is --jobs.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+build_dir=${1:-build-bench}
+runs=${BENCH_BATCH_RUNS:-3}
+sizes=(${BENCH_BATCH_SIZES:-100 10000})
+jobs_asked=${BENCH_BATCH_JOBS:-8}
+
+packages=(cmake g++ make pkg-config help2man qt6-base-dev zlib1g-dev time)
+source tools/install-missing.sh
+install_missing "${packages[@]}"
+
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=ON
+fi
+jobs=$(nproc)
+((jobs <= 2)) || jobs=2
+cmake --build "$build_dir" -j"$jobs" --target sorvane bench_batch_checker
+
+sorvane=$(realpath "$build_dir/bin/sorvane")
+checker=$(realpath "$build_dir/bin/bench_batch_checker")
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+    [ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+"$checker" >"$work/server" 2>"$work/server.err" &
+server_pid=$!
+port=
+for _ in $(seq 100); do
+    port=$(head -1 "$work/server")
+    [ -z "$port" ] || break
+    sleep 0.05
+done
+[ -n "$port" ] || { echo "the checker did not start: $(cat "$work/server.err")" >&2; exit 1; }
+base=http://127.0.0.1:$port
+
+# One run of the list of the given length: "KiB seconds exit" on stdout.
+run_once() {
+    local status=0
+    SORVANE_HTML_CHECKER=$base/nu/ SORVANE_CSS_CHECKER=$base/css/ \
+        /usr/bin/time -v -o "$work/time" "$sorvane" --input "$work/list-$1" --json --quiet --jobs "$jobs_asked" \
+        --html-checker "$base/nu/" --css-checker "$base/css/" >"$work/out" 2>"$work/run.err" || status=$?
+    [ "$(wc -l <"$work/out")" = "$1" ] || { echo "a run of $1 printed $(wc -l <"$work/out") lines" >&2; exit 1; }
+    awk -v status="$status" -F': ' '
+        /Maximum resident set size/ { kib = $2 }
+        /Elapsed \(wall clock\) time/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i] }
+        END { printf "%d %.2f %d\n", kib, s, status }' "$work/time"
+}
+
+median_max() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1
+        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s %s\n", m, v[NR] }'
+}
+
+report=$work/report
+: >"$report"
+say() { printf '%s\n' "$*" >>"$report"; }
+say "sorvane --input FILE --json --jobs $jobs_asked against both checkers on loopback ($(nproc) cores,"
+say "load $(cut -d' ' -f1-3 /proc/loadavg)), median [largest] of $runs runs:"
+say ""
+say "  addresses   peak memory          wall time   per address"
+
+first_kib=
+for size in "${sizes[@]}"; do
+    awk -v n="$size" 'BEGIN { for (i = 1; i <= n; i++) printf "http://site%d.example/page\n", i }' >"$work/list-$size"
+    echo "== $size addresses: $runs runs"
+    : >"$work/runs"
+    for _ in $(seq "$runs"); do
+        run_once "$size" >>"$work/runs"
+    done
+    read -r kib_med kib_max < <(awk '{ print $1 }' "$work/runs" | median_max)
+    read -r wall_med wall_max < <(awk '{ print $2 }' "$work/runs" | median_max)
+    exits=$(awk '{ print $3 }' "$work/runs" | sort -u | tr '\n' ' ')
+    [ "$exits" = "0 " ] || { echo "runs of $size ended with exit status $exits: $(cat "$work/run.err")" >&2; exit 1; }
+    say "$(awk -v n="$size" -v m="$kib_med" -v x="$kib_max" -v w="$wall_med" -v wx="$wall_max" \
+        'BEGIN { printf "  %9d   %6.1f MiB [%6.1f]   %6.2f s [%.2f]   %.2f ms", n, m / 1024, x / 1024, w, wx, w * 1000 / n }')"
+    if [ -z "$first_kib" ]; then
+        first_kib=$kib_max
+        first_size=$size
+    else
+        say "$(awk -v a="$kib_max" -v b="$first_kib" -v n="$size" -v f="$first_size" \
+            'BEGIN { r = a / b; printf "              largest against %d addresses: %.3f, target <= 1.10: %s", f, r, (r <= 1.10) ? "met" : "NOT MET" }')"
+    fi
+done
+
+exec 3<>"/dev/tcp/127.0.0.1/$port"
+printf 'GET /stats HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >&3
+stats=$(cat <&3)
+exec 3<&-
+answer_us=$(printf '%s\n' "$stats" | sed -n 's/.*answer_us=\([0-9]*\).*/\1/p' | tail -1)
+requests=$(printf '%s\n' "$stats" | sed -n 's/.*requests=\([0-9]*\).*/\1/p' | tail -1)
+say ""
+say "  the checker's own mean time to answer a request: ${answer_us} µs over ${requests} requests (two an address)"
+
+echo
+cat "$report"
