@@ -102,7 +102,7 @@ Request parse(const QStringList &arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral(
         "Rates a website from what the W3C's markup and CSS checkers and its PageRank say about it.\n"
-        "Started without --check, it opens the wizard window.\n"
+        "Started without --check or --input, it opens the wizard window.\n"
         "\n"
         "The checkers asked can also be set with the environment variables SORVANE_HTML_CHECKER\n"
         "and SORVANE_CSS_CHECKER; the options win over them.\n"
@@ -116,7 +116,8 @@ Request parse(const QStringList &arguments)
         "checker that rate-limits the run is asked nothing more in it.\n"
         "\n"
         "Exit status with --check and --input, the first that applies:\n"
-        "  2    wrong use, before any checker is asked\n"
+        "  2    wrong use, before any checker is asked (a list on standard input: at its\n"
+        "       first bad line, after the results of the lines before it)\n"
         "  1    a checker could not be asked, or answered unreadably, for some address\n"
         "       (unreachable, rate-limited, a bad answer, its own failure), or the counts of\n"
         "       some address are too large to score\n"
@@ -124,6 +125,7 @@ Request parse(const QStringList &arguments)
         "  4    some score is above --max-score\n"
         "  0    otherwise\n"
         "  130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM, after printing every result known\n"
+        "\n"
         "One --check ADDRESS without the options of many addresses (--input, --junit,\n"
         "--max-score, --jobs, --spacing, --quiet) answers as it always has: 0 with a score, and\n"
         "1, with nothing on standard output, when it has none, a page not read included."));
