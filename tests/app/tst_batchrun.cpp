@@ -45,6 +45,7 @@ private slots:
     void refusesABadListBeforeAskingAnything_data();
     void refusesABadListBeforeAskingAnything();
     void stopsAtABadLineOfStandardInput();
+    void readsStandardInputAsItComes();
     void keepsTheSpacingBetweenTheRequestsToEachChecker();
     void asksAboutSeveralAddressesAtOnceWithJobs();
     void writesAJUnitReportThatJUnitReadersRead();
@@ -275,6 +276,37 @@ void BatchRunTest::stopsAtABadLineOfStandardInput()
     QVERIFY2(run.err.contains(u"sorvane: -:3: the host part of 'http://c example/' cannot hold a space"_s),
              qPrintable(run.err));
     QCOMPARE(checker.requestCount(), 4);
+}
+
+// A list piped from a program that is still writing it: each address is
+// asked as its line comes, not once the pipe is full or closed.
+void BatchRunTest::readsStandardInputAsItComes()
+{
+    Checker checker({});
+    QProcess program;
+    program.setProcessEnvironment(environment());
+    program.start(QStringLiteral(SORVANE_PROGRAM), QStringList{"--input", "-", "--json"} + checker.options());
+    QVERIFY(program.waitForStarted(20'000));
+    program.write("http://a.example/\n");
+    QByteArray out;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     out += program.readAllStandardOutput();
+                     return out.contains('\n') || program.state() == QProcess::NotRunning;
+                 },
+                 30'000),
+             "no result while the list was still open");
+    QCOMPARE(program.state(), QProcess::Running);
+    QCOMPARE(addressesOf(jsonLines(QString::fromUtf8(out))), QStringList{"http://a.example/"});
+    program.write("http://b.example/\n");
+    program.closeWriteChannel();
+    // The stand-in answers from this event loop, which the wait keeps running.
+    QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30'000));
+    QCOMPARE(program.exitCode(), 0);
+    out += program.readAllStandardOutput();
+    QCOMPARE(addressesOf(jsonLines(QString::fromUtf8(out))), (QStringList{"http://a.example/", "http://b.example/"}));
+    // The total is not known while the list is read.
+    QVERIFY(program.readAllStandardError().contains("Asking about http://b.example/ (2) "));
 }
 
 void BatchRunTest::keepsTheSpacingBetweenTheRequestsToEachChecker()
