@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QIODevice;
@@ -28,6 +30,7 @@ struct Entry {
     qint64 line = 0; // the line of the list, or the place among the arguments, from 1
 };
 
+// One list of addresses, taken one at a time.
 class AddressSource
 {
 public:
@@ -39,8 +42,60 @@ public:
     // What stopped the list: an address that cannot be asked about or a
     // list that cannot be read; empty when it simply ended.
     virtual QString problem() const = 0;
+    // Whether next() gave nothing only because the next line has not come
+    // yet; wakeUp is called, from the event loop, when it may have.
+    virtual bool isWaiting() const { return false; }
+    virtual void setWakeUp(std::function<void()> wakeUp) { Q_UNUSED(wakeUp); }
 };
 
+// Where the lines of a list come from, one at a time.
+class LineReader
+{
+public:
+    enum class Status { Line, Waiting, End, Error };
+
+    virtual ~LineReader() = default;
+    // A line, with its line feed, or none yet, or the end, or why the list
+    // cannot be read. A line is cut at 64 KiB and a byte: longer ones are
+    // refused, never read whole.
+    virtual Status read(QByteArray &line, QString &error) = 0;
+    virtual void setWakeUp(std::function<void()> wakeUp) { Q_UNUSED(wakeUp); }
+};
+
+// Reads an open device, each read waiting for its line: for files, whose
+// lines are there to read.
+class DeviceLines final : public LineReader
+{
+public:
+    explicit DeviceLines(QIODevice *device);
+    Status read(QByteArray &line, QString &error) override;
+
+private:
+    QIODevice *m_device;
+};
+
+// Reads standard input ("-") or a pipe or other file that may have to be
+// waited for, on a thread of its own that keeps a few lines ready: a line
+// still to come never holds up the run's event loop, its answers, its
+// time-outs or a signal to stop. The thread ends at the end of the list; a
+// reader destroyed before leaves it waiting for its line, to end with the
+// program.
+class BackgroundLines final : public LineReader
+{
+public:
+    explicit BackgroundLines(const QString &path);
+    ~BackgroundLines() override;
+
+    Status read(QByteArray &line, QString &error) override;
+    void setWakeUp(std::function<void()> wakeUp) override;
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};
+
+// The addresses of --check, checked when the command line was read.
 class ArgumentSource final : public AddressSource
 {
 public:
@@ -55,23 +110,27 @@ private:
     qsizetype m_next = 0;
 };
 
-// Reads from an open device, a line at a time. `name` is how messages name
+// The addresses of a list, a line at a time. `name` is how messages name
 // the list ("urls.txt", "-" for standard input).
 class ListSource final : public AddressSource
 {
 public:
+    ListSource(std::unique_ptr<LineReader> lines, QString name, std::optional<qint64> total = std::nullopt);
     ListSource(QIODevice *device, QString name, std::optional<qint64> total = std::nullopt);
 
     std::optional<Entry> next() override;
     std::optional<qint64> total() const override { return m_total; }
     QString problem() const override { return m_problem; }
+    bool isWaiting() const override { return m_waiting; }
+    void setWakeUp(std::function<void()> wakeUp) override { m_lines->setWakeUp(std::move(wakeUp)); }
 
 private:
-    QIODevice *m_device;
+    std::unique_ptr<LineReader> m_lines;
     QString m_name;
     std::optional<qint64> m_total;
     QString m_problem;
     qint64 m_line = 0;
+    bool m_waiting = false;
 };
 
 // Reads the whole list once, without keeping it, and gives how many

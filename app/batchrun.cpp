@@ -58,6 +58,8 @@ public:
     virtual void finish(const Tally &tally, bool interrupted, std::chrono::milliseconds took) = 0;
 };
 
+// Each address's block as --check prints it, a blank line between them,
+// then the summary.
 class TextReport final : public Report
 {
 public:
@@ -82,6 +84,7 @@ private:
     bool m_first = true;
 };
 
+// One JSON object a line, nothing at the end.
 class JsonLinesReport final : public Report
 {
 public:
@@ -195,6 +198,7 @@ public:
                     });
             m_free.push_back(client);
         }
+        m_source.setWakeUp([this] { pump(); });
         m_clock.start();
     }
 
@@ -214,6 +218,8 @@ private:
         while (!m_sourceEnded && m_scheduler.hasRoom()) {
             const std::optional<Entry> entry = m_source.next();
             if (!entry) {
+                if (m_source.isWaiting())
+                    break;
                 m_sourceEnded = true;
                 if (!m_source.problem().isEmpty()) {
                     m_problem = m_source.problem();
@@ -253,7 +259,7 @@ private:
         if (const std::optional<std::chrono::milliseconds> next = m_scheduler.nextDue())
             m_timer->start(std::max(*next - now(), 0ms));
         if (m_sourceEnded && m_scheduler.isEmpty())
-            end(false, m_taken == 0 && m_request.input == "-"_L1 ? 2 : 0);
+            end(false, m_taken == 0 && !m_request.input.isEmpty() ? 2 : 0);
         else if (m_scheduler.hasRoom() && !m_sourceEnded)
             QTimer::singleShot(0, this, &Runner::pump);
     }
@@ -345,7 +351,9 @@ private:
         if (!m_problem.isEmpty())
             Console::print(stderr, u"sorvane: %1\n"_s.arg(CheckCommand::printable(m_problem)));
         else if (m_taken == 0 && status == 2)
-            Console::print(stderr, u"sorvane: --input: the list on standard input holds no address\n"_s);
+            Console::print(stderr, m_request.input == "-"_L1
+                                       ? u"sorvane: --input: the list on standard input holds no address\n"_s
+                                       : u"sorvane: --input: '%1' holds no address\n"_s.arg(m_request.input));
         m_loop.exit(status != 0 ? status : m_tally.exitStatus());
     }
 
@@ -399,15 +407,17 @@ int run(const Request &request)
     if (request.input.isEmpty()) {
         source = std::make_unique<ArgumentSource>(request.addresses);
     } else if (request.input == "-"_L1) {
-        if (!list.open(stdin, QIODevice::ReadOnly))
-            return refuse(u"--input -: standard input cannot be read: %1"_s.arg(list.errorString()));
-        source = std::make_unique<ListSource>(&list, u"-"_s);
+        source = std::make_unique<ListSource>(std::make_unique<BackgroundLines>(u"-"_s), u"-"_s);
     } else {
         list.setFileName(request.input);
         if (!list.open(QIODevice::ReadOnly))
             return refuse(u"--input: '%1' cannot be opened: %2"_s.arg(request.input, list.errorString()));
         std::optional<qint64> total;
-        if (!list.isSequential()) {
+        if (list.isSequential()) {
+            // A pipe or the like: read once, as it comes.
+            list.close();
+            source = std::make_unique<ListSource>(std::make_unique<BackgroundLines>(request.input), request.input);
+        } else {
             // A file is read twice, so that nothing is asked when a line is
             // wrong: first only to check every line, then as the run goes.
             const ListCheck check = checkList(&list, request.input);
@@ -417,8 +427,8 @@ int run(const Request &request)
                 return refuse(u"--input: '%1' holds no address"_s.arg(request.input));
             total = check.addresses;
             list.seek(0);
+            source = std::make_unique<ListSource>(&list, request.input, total);
         }
-        source = std::make_unique<ListSource>(&list, request.input, total);
     }
 
     const Settings settings{request.pageRank, request.maxScore, request.checkerBases};

@@ -51,6 +51,7 @@ private slots:
     void writesAJUnitReportThatJUnitReadersRead();
     void stopsOnASignalPrintingEveryResultKnown_data();
     void stopsOnASignalPrintingEveryResultKnown();
+    void stopsOnASignalWhileTheListIsStillComing();
 };
 
 namespace {
@@ -60,18 +61,11 @@ namespace {
 // "cases": [{"classname", "name", "time", "results": [[kind, type], ...]}]}.
 QJsonObject readJUnit(const QString &report, QString *problem)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"report.xml"_s);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(report.toUtf8()) < 0) {
-        *problem = u"the report could not be written"_s;
-        return {};
-    }
-    file.close();
+    // As an argument: the reports here are a few KiB.
     QProcess python;
     python.start(u"/usr/bin/python3"_s, {u"-c"_s, QStringLiteral(R"(
 import json, sys, junitparser
-xml = junitparser.JUnitXml.fromfile(sys.argv[1])
+xml = junitparser.JUnitXml.fromstring(sys.argv[1].encode())
 suites = [xml] if isinstance(xml, junitparser.TestSuite) else list(xml)
 assert len(suites) == 1, "one test suite"
 suite = suites[0]
@@ -79,9 +73,10 @@ print(json.dumps({"name": suite.name, "tests": suite.tests, "failures": suite.fa
                   "time": suite.time, "timestamp": suite.timestamp,
                   "cases": [{"classname": case.classname, "name": case.name, "time": case.time,
                              "results": [[type(r).__name__, r.type] for r in case.result]} for case in suite]}))
-)"), path});
+)"), report});
     if (!python.waitForFinished(60'000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
-        *problem = u"junitparser could not read the report: "_s + QString::fromUtf8(python.readAllStandardError());
+        *problem = u"junitparser could not read the report (%1, exit status %2): %3"_s.arg(
+            python.errorString(), QString::number(python.exitCode()), QString::fromUtf8(python.readAllStandardError()));
         return {};
     }
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
@@ -356,6 +351,10 @@ void BatchRunTest::asksAboutSeveralAddressesAtOnceWithJobs()
 
 void BatchRunTest::writesAJUnitReportThatJUnitReadersRead()
 {
+#ifdef Q_OS_WIN
+    QSKIP("its reader, python3-junitparser, is a Linux program, whose end a test under Wine cannot wait for; "
+          "the Linux build reads the report that the same code writes");
+#endif
     Replies replies;
     replies.markup[u"http://b.example/"_s] = counts(Service::Markup, 6, 0);
     replies.markup[u"http://c.example/"_s] = pageNotFetched();
@@ -469,6 +468,38 @@ void BatchRunTest::stopsOnASignalPrintingEveryResultKnown()
     QVERIFY2(printed >= 1 && printed < addresses.size(), qPrintable(out));
     // Nothing was asked after the signal: no more than the address being asked then.
     QVERIFY(checker.requests(Service::Markup).size() <= printed + 1);
+#endif
+}
+
+// Waiting for the next line of standard input does not keep a signal from
+// stopping the run.
+void BatchRunTest::stopsOnASignalWhileTheListIsStillComing()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX signals; on Windows the console's Ctrl+C handler stands in for them");
+#else
+    Checker checker({});
+    QProcess program;
+    program.setProcessEnvironment(environment());
+    program.start(QStringLiteral(SORVANE_PROGRAM), QStringList{"--input", "-", "--junit"} + checker.options());
+    QVERIFY(program.waitForStarted(20'000));
+    program.write("http://a.example/\n");
+    QByteArray err;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            err += program.readAllStandardError();
+            return err.contains(": score") || program.state() == QProcess::NotRunning;
+        },
+        30'000));
+    QCOMPARE(program.state(), QProcess::Running);
+    ::kill(pid_t(program.processId()), SIGINT);
+    QVERIFY2(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 10'000),
+             "the program did not stop while it waited for the list");
+    QCOMPARE(program.exitCode(), 130);
+    QString problem;
+    const QJsonObject read = readJUnit(QString::fromUtf8(program.readAllStandardOutput()), &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(read.value(u"tests"_s).toInt(), 1);
 #endif
 }
 
