@@ -42,7 +42,6 @@ Progress::Progress(Style style, std::optional<qint64> total)
 
 void Progress::started(qint64 number, const QString &address)
 {
-    m_started = number;
     m_current = address;
     if (m_style == Style::Lines) {
         write(m_total ? u"Asking about %1 (%2 of %3) …"_s.arg(CheckCommand::printable(address)).arg(number).arg(*m_total)

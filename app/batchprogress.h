@@ -19,6 +19,7 @@ namespace Batch {
 QString progressLine(qint64 done, std::optional<qint64> total, const QString &address,
                      std::optional<std::chrono::seconds> left, int width = 80);
 
+// What the runner reports as it goes, shown in the style chosen at the start.
 class Progress
 {
 public:
@@ -45,7 +46,6 @@ private:
     Style m_style;
     std::optional<qint64> m_total;
     qint64 m_done = 0;
-    qint64 m_started = 0;
     QString m_current;
     QElapsedTimer m_clock;
     bool m_lineShown = false;

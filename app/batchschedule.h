@@ -18,6 +18,7 @@
 // given by the caller, so that this is a pure state machine.
 namespace Batch {
 
+// The window of addresses, what each service was asked, and when.
 class Scheduler
 {
 public:

@@ -73,6 +73,7 @@ inline bool isMarkup(const StandInServer::Request &request)
     return request.target.startsWith("/nu/");
 }
 
+// The stand-in for both checkers, with what it was asked.
 class Checker
 {
 public:
