@@ -8,8 +8,9 @@ using namespace BatchTesting;
 using Checkers::Service;
 
 // A checker that rate-limits the run is asked nothing more in it. A test
-// program of its own, as these answers (HTTP 429, 403, a page instead of
-// the answer) become rate-limited only as the checker client learns them.
+// program of its own, so that these answers (HTTP 429 with and without a
+// Retry-After, 403, a page instead of the answer), which the checker client
+// has to tell apart as rate-limited, show on their own.
 class BatchRateLimitTest : public QObject
 {
     Q_OBJECT
