@@ -2,8 +2,8 @@
 
 #include <QObject>
 
-// Turns SIGINT and SIGTERM (on Windows: Ctrl+C, Ctrl+Break and the
-// console's closing) into a signal delivered by the event loop, so that a
+// Turns SIGINT and SIGTERM (on Windows: Ctrl+C and Ctrl+Break in the
+// console) into a signal delivered by the event loop, so that a
 // batch run can stop between two results and end them whole. While a watch
 // exists the program is not ended by those; there is one at a time.
 class InterruptWatch : public QObject
@@ -16,6 +16,6 @@ public:
 
 signals:
     // The exit status that tells what stopped the program: 130 for SIGINT
-    // (Ctrl+C), 143 for SIGTERM.
+    // (Ctrl+C), 143 for SIGTERM (Ctrl+Break).
     void interrupted(int exitStatus);
 };

@@ -8,11 +8,15 @@
 namespace {
 
 // The console's handler runs on a thread of its own: it hands the event to
-// the watch's thread and returns at once.
+// the watch's thread and returns at once. Closing the console, logging off
+// and shutting down are left to Windows, which ends the program soon after
+// whatever the handler does.
 QPointer<InterruptWatch> current;
 
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
     const int status = event == CTRL_C_EVENT ? 130 : 143;
     InterruptWatch *watch = current.data();
     if (!watch)
