@@ -51,37 +51,13 @@ QString whyNotScored(const Outcome &outcome, const Assessment &assessment)
         const Checkers::Result &result = outcome.results[service];
         if (!result.ok())
             reasons.append(u"the %1 gave no counts (%2): %3"_s.arg(CheckCommand::serviceName(service),
-                                                                   QLatin1String(errorCode(result.failure)),
+                                                                   QLatin1String(Checkers::errorCode(result.failure)),
                                                                    CheckCommand::printable(result.reason)));
     }
     return reasons.join(u"; "_s);
 }
 
 } // namespace
-
-const char *errorCode(Failure failure)
-{
-    switch (failure) {
-    case Failure::None:
-        break;
-    case Failure::Unreachable:
-        return "unreachable";
-    case Failure::PageNotFetched:
-        return "page-not-fetched";
-    case Failure::BadAnswer:
-        return "bad-answer";
-    case Failure::RateLimited:
-        return "rate-limited";
-    case Failure::CheckerFailed:
-        return "checker-failed";
-    }
-    return "";
-}
-
-bool isPageSide(Failure failure)
-{
-    return failure == Failure::PageNotFetched;
-}
 
 Assessment assess(const Outcome &outcome, const Settings &settings)
 {
@@ -120,7 +96,7 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
         } else {
             lines.append(u"%1: no counts from the %2 at %3 (%4): %5"_s.arg(
                 shortName(service), CheckCommand::serviceName(service),
-                settings.checkerBases[service].toDisplayString(), QLatin1String(errorCode(result.failure)),
+                settings.checkerBases[service].toDisplayString(), QLatin1String(Checkers::errorCode(result.failure)),
                 CheckCommand::printable(result.reason)));
         }
     }
@@ -149,7 +125,7 @@ QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Set
             const Checkers::Result &result = outcome.results[service];
             const QJsonObject answer =
                 result.ok() ? QJsonObject{{u"errors"_s, result.counts.errors}, {u"warnings"_s, result.counts.warnings}}
-                            : QJsonObject{{u"error"_s, QLatin1String(errorCode(result.failure))},
+                            : QJsonObject{{u"error"_s, QLatin1String(Checkers::errorCode(result.failure))},
                                           {u"message"_s, result.reason}};
             object.insert(service == Service::Markup ? u"html"_s : u"css"_s, answer);
         }
@@ -198,7 +174,7 @@ void writeTestCase(QXmlStreamWriter &xml, const Outcome &outcome, const Assessme
         QString type = u"score-out-of-range"_s;
         for (const Service service : services) {
             if (!outcome.results[service].ok()) {
-                type = QLatin1String(errorCode(outcome.results[service].failure));
+                type = QLatin1String(Checkers::errorCode(outcome.results[service].failure));
                 break;
             }
         }
@@ -222,7 +198,7 @@ void Tally::add(const Outcome &outcome, const Assessment &assessment)
         const Failure failure = outcome.results[service].failure;
         if (failure == Failure::None)
             continue;
-        (isPageSide(failure) ? m_pageSide : m_checkerSide) = true;
+        (Checkers::isPageSide(failure) ? m_pageSide : m_checkerSide) = true;
     }
     if (assessment.verdict == Verdict::NotScored) {
         ++m_notScored;

@@ -12,19 +12,12 @@
 class QXmlStreamWriter;
 
 // What one address of a batch run came to and how the run shows it: the
-// text block, the JSON line and the JUnit test case of each address, and
-// the tally from which the summary and the exit status come. The runner
-// (batchrun.h) feeds each address's Outcome through assess() into one of
-// these; all of it is pure functions of the arguments, on Qt Core.
+// text block, the JSON line and the JUnit test case of each address, with
+// each failure named by Checkers::errorCode(), and the tally from which the
+// summary and the exit status come. The runner (batchrun.h) feeds each
+// address's Outcome through assess() into one of these; all of it is pure
+// functions of the arguments, on Qt Core.
 namespace Batch {
-
-// "unreachable", "rate-limited", "bad-answer", "checker-failed" or
-// "page-not-fetched": how the JSON and JUnit reports name a failure.
-const char *errorCode(Checkers::Failure failure);
-
-// Whether the failure is the page's side (the checker could not fetch it)
-// rather than the checker's.
-bool isPageSide(Checkers::Failure failure);
 
 // How the run is shown, the same for every address.
 struct Settings {
@@ -61,9 +54,10 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
 
 // One JSON object on one line, without the line feed. A scored address's
 // object is that of --check --json; one that was not scored has, for each
-// checker that gave no counts, {"error": errorCode(), "message": reason} in
-// place of its counts, and "terms" and "score" null ("terms" kept when the
-// counts were too large, with "error": "score-out-of-range" beside them).
+// checker that gave no counts, {"error": Checkers::errorCode(), "message":
+// reason} in place of its counts, and "terms" and "score" null ("terms"
+// kept when the counts were too large, with "error": "score-out-of-range"
+// beside them).
 // With --max-score, "above_max_score" says whether it failed.
 QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Settings &settings);
 

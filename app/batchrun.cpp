@@ -317,7 +317,7 @@ private:
             for (const Service service : services) {
                 if (!outcome.results[service].ok())
                     result += u", %1 %2"_s.arg(CheckCommand::serviceName(service),
-                                               QLatin1String(errorCode(outcome.results[service].failure)));
+                                               QLatin1String(Checkers::errorCode(outcome.results[service].failure)));
             }
             break;
         }

@@ -73,7 +73,7 @@ Result counts(qint64 errors, qint64 warnings)
 
 Result failed(Failure failure)
 {
-    return Result::failed(failure, u"why: %1"_s.arg(QLatin1String(Batch::errorCode(failure))));
+    return Result::failed(failure, u"why: %1"_s.arg(QLatin1String(Checkers::errorCode(failure))));
 }
 
 std::vector<Batch::Scheduler::Step> asked(const std::vector<Batch::Scheduler::Step> &steps)
@@ -290,7 +290,7 @@ void BatchTest::exitStatusFollowsTheHighestRule_data()
     QTest::newRow("a page not read outranks a high score") << QList<Batch::Outcome>{high, notFetched} << 3;
     for (const Failure failure : {Failure::Unreachable, Failure::BadAnswer, Failure::RateLimited,
                                   Failure::CheckerFailed})
-        QTest::addRow("%s outranks a page not read", Batch::errorCode(failure))
+        QTest::addRow("%s outranks a page not read", Checkers::errorCode(failure))
             << QList<Batch::Outcome>{notFetched, high, outcome(a, counts(0, 0), failed(failure))} << 1;
     QTest::newRow("counts too large to score") << QList<Batch::Outcome>{low, tooLarge} << 1;
 }
