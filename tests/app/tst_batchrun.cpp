@@ -52,6 +52,7 @@ private slots:
     void stopsOnASignalPrintingEveryResultKnown_data();
     void stopsOnASignalPrintingEveryResultKnown();
     void stopsOnASignalWhileTheListIsStillComing();
+    void showsOneLineInPlaceOnATerminal();
 };
 
 namespace {
@@ -500,6 +501,37 @@ void BatchRunTest::stopsOnASignalWhileTheListIsStillComing()
     const QJsonObject read = readJUnit(QString::fromUtf8(program.readAllStandardOutput()), &problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(read.value(u"tests"_s).toInt(), 1);
+#endif
+}
+
+// On a terminal, standard error holds one line rewritten in place, and is
+// left clear at the end; the results go to standard output as elsewhere.
+void BatchRunTest::showsOneLineInPlaceOnATerminal()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("it gives the program a terminal with util-linux's script");
+#else
+    Checker checker({});
+    QTemporaryDir dir;
+    const QString out = dir.filePath(u"out.json"_s);
+    QStringList command{QStringLiteral(SORVANE_PROGRAM), "--json", "--check", "http://a.example/", "http://b.example/"};
+    command += checker.options();
+    QProcess script;
+    script.setProcessEnvironment(environment());
+    // script runs the command on a terminal of its own and copies what it
+    // shows to its standard output.
+    script.start(u"script"_s, {u"-qec"_s, command.join(u' ') + u" > "_s + out, u"/dev/null"_s});
+    QVERIFY2(script.waitForStarted(20'000), qPrintable(script.errorString()));
+    QVERIFY(QTest::qWaitFor([&] { return script.state() == QProcess::NotRunning; }, 30'000));
+    QCOMPARE(script.exitCode(), 0);
+    const QByteArray shown = script.readAllStandardOutput();
+    QVERIFY2(shown.contains("\r\x1b[K[1/2  50%] http://b.example/"), shown.constData());
+    QVERIFY2(shown.endsWith("\r\x1b[K"), shown.constData());
+    QVERIFY2(!shown.contains("Asking about"), shown.constData());
+    QFile results(out);
+    QVERIFY(results.open(QIODevice::ReadOnly));
+    QCOMPARE(addressesOf(jsonLines(QString::fromUtf8(results.readAll()))),
+             (QStringList{"http://a.example/", "http://b.example/"}));
 #endif
 }
 
