@@ -274,18 +274,23 @@ int run(const Request &request)
     }
 
     const Checkers::PerService<Checkers::Result> results = askBoth(request);
-    int failures = 0;
+    // The checker's side outranks the page's: a script that sees 3 knows
+    // that both checkers were asked and the site is to blame.
+    bool checkerSide = false;
+    bool pageSide = false;
     for (const Service service : services) {
         const Checkers::Result &result = results[service];
         if (!result.ok()) {
             Console::print(stderr, u"sorvane: the %1 at %2 gave no counts: %3\n"_s.arg(
                               serviceName(service), request.checkerBases[service].toDisplayString(),
                               result.reason));
-            ++failures;
+            (Checkers::isPageSide(result.failure) ? pageSide : checkerSide) = true;
         }
     }
-    if (failures > 0)
+    if (checkerSide)
         return 1;
+    if (pageSide)
+        return 3;
 
     const Checkers::PerService<Checkers::Counts> counts{
         {results[Service::Markup].counts, results[Service::Style].counts}};

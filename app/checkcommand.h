@@ -67,8 +67,9 @@ QJsonObject scoreObject(const QString &address, const Checkers::PerService<Check
 QJsonArray termsArray(const Scoring::ScoreResult &score);
 
 // 0 with a score, 1 when a checker cannot be asked or its answer read (or the
-// counts are too large to score), 2 when either check above refuses the
-// request, before anything is asked.
+// counts are too large to score), 3 when the checkers were asked but one could
+// not read the page, 2 when either check above refuses the request, before
+// anything is asked.
 int run(const Request &request);
 
 } // namespace CheckCommand

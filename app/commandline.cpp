@@ -127,8 +127,8 @@ Request parse(const QStringList &arguments)
         "  130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM, after printing every result known\n"
         "\n"
         "One --check ADDRESS without the options of many addresses (--input, --junit,\n"
-        "--max-score, --jobs, --spacing, --quiet) answers as it always has: 0 with a score, and\n"
-        "1, with nothing on standard output, when it has none, a page not read included."));
+        "--max-score, --jobs, --spacing, --quiet) prints as it always has, and nothing on\n"
+        "standard output when it has no score."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},

@@ -466,6 +466,14 @@ void CommandLineTest::checksAnAddressAgainstBothCheckers_data()
     QTest::newRow("the CSS checker's answer cannot be read")
         << address << counts(Service::Markup, 0, 0) << StandInServer::Reply{200, "{\"cssvalidation\":"} << 1
         << QStringList{} << QStringLiteral("sorvane: the CSS checker at http://127.0.0.1:");
+    const StandInServer::Reply pageNotRead{
+        200, R"({"messages":[{"type":"non-document-error","subType":"io","message":"HTTP resource not retrievable. The HTTP status from the remote server was: 404."}]})"};
+    QTest::newRow("a page the markup checker could not read is the site's side")
+        << address << pageNotRead << counts(Service::Style, 0, 0) << 3 << QStringList{}
+        << QStringLiteral("the checker could not fetch the page: HTTP 404");
+    QTest::newRow("a checker that is down outranks a page not read")
+        << address << pageNotRead << StandInServer::Reply{503, "{}"} << 1 << QStringList{}
+        << QStringLiteral("sorvane: the CSS checker at http://127.0.0.1:");
     QTest::newRow("the lowest PageRank whose term fits")
         << address + QStringList{"--pagerank", "-10912"} << counts(Service::Markup, 0, 0) << counts(Service::Style, 0, 0)
         << 0 << QStringList{"  PageRank: (10 − (−10912)) × 3 = 32766", "Website score: 32766"} << QString();
