@@ -5,6 +5,7 @@
 #include "app/layout/controltable.h"
 #include "app/forms/formimage.h"
 #include "scoring/progress.h"
+#include "scoring/random.h"
 #include "app/forms/scaledbox.h"
 #include "scoring/score.h"
 
@@ -37,7 +38,7 @@ qsizetype characterCount(const QString &text)
 
 // The text as a message quotes it: whole when short, otherwise its first
 // characters and an ellipsis, so that the box stays small.
-QString quoted(const QString &text)
+QString abridged(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
@@ -56,11 +57,11 @@ QString notANumberMessage(const QString &label, const QString &text, const QLoca
         return QStringLiteral("The box \"%1\" holds \"%2\", which is not a number in this computer's language "
                               "settings, where it is written \"%3\". Please type it that way, or clear the box to "
                               "leave it out.")
-            .arg(label, quoted(text), written);
+            .arg(label, abridged(text), written);
     }
     return QStringLiteral("The box \"%1\" holds \"%2\", which is not a number. "
                           "Please type a number, or clear the box to leave it out.")
-        .arg(label, quoted(text));
+        .arg(label, abridged(text));
 }
 
 // Named after the box at which the running score left the 16-bit range,
@@ -70,7 +71,7 @@ QString tooLargeMessage(const QString &label, const QString &text)
     return QStringLiteral("These numbers are too large to give a score: at the box \"%1\", which holds \"%2\", "
                           "the score leaves its range of -32768 to 32767. Please check the counts and the "
                           "PageRank that you typed.")
-        .arg(label, quoted(text));
+        .arg(label, abridged(text));
 }
 
 } // namespace
