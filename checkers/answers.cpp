@@ -21,7 +21,7 @@ namespace {
 
 // Text taken from an answer goes into a reason shown to the user: keep it
 // short and printable.
-QString quoted(const QString &text)
+QString printableExcerpt(const QString &text)
 {
     constexpr qsizetype limit = 120;
     QString shown;
@@ -178,7 +178,7 @@ Result parseMarkupAnswer(const QByteArray &answer)
         // checker's own words.
         FailureDetail detail;
         detail.pageStatus = pageStatusIn(notFetchedMessage);
-        const QString why = detail.pageStatus ? httpText(*detail.pageStatus) : quoted(notFetchedMessage);
+        const QString why = detail.pageStatus ? httpText(*detail.pageStatus) : printableExcerpt(notFetchedMessage);
         return Result::failed(Failure::PageNotFetched,
                               why.isEmpty() ? u"the checker could not fetch the page"_s
                                             : u"the checker could not fetch the page: %1"_s.arg(why),
