@@ -2,6 +2,7 @@
 
 #include "checkers/checkerclient.h"
 #include "console.h"
+#include "sorvane/version.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

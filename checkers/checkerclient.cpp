@@ -3,6 +3,7 @@
 #include "links/addresses.h"
 #include "links/weburl.h"
 #include "networkmodule.h"
+#include "sorvane/version.h"
 
 #include <QLatin1StringView>
 #include <QTimer>
