@@ -111,9 +111,8 @@ frmSorvane::frmSorvane(PlatformServices services, QWidget *parent)
     , imgLogo(control<Forms::FormImage>("imgLogo"))
     , lblHTMLNote(control<QLabel>("lblHTMLNote"))
     , lblCSSNote(control<QLabel>("lblCSSNote"))
+    , m_checker(new Checkers::Client(this))
 {
-    for (const Checkers::Service service : Checkers::services)
-        m_checkerBases[service] = Checkers::defaultBase(service);
     connectHandlers();
     Form_Load();
 }
@@ -135,6 +134,10 @@ void frmSorvane::connectHandlers()
     onClick(cmdSupport, &frmSorvane::cmdSupport_Click);
     connect(imgLogo, &Forms::FormImage::clicked, this, &frmSorvane::imgLogo_Click);
     connect(Timer1, &QTimer::timeout, this, &frmSorvane::Timer1_Timer);
+    connect(m_checker, &Checkers::Client::finished, this,
+            [this](Checkers::Service answered, quint64, const QString &, const Checkers::Result &result) {
+                checkerAnswered(answered, result);
+            });
 }
 
 double frmSorvane::Random(const qint32 &Lowerbound, const qint32 &Upperbound)
@@ -298,16 +301,12 @@ void frmSorvane::cmdCSSValidate_Click()
 
 void frmSorvane::setCheckerBase(Checkers::Service service, const QUrl &base)
 {
-    m_checkerBases[service] = base;
-    if (m_checker)
-        m_checker->setBase(service, base);
+    m_checker->setBase(service, base);
 }
 
 void frmSorvane::setCheckerTimeout(std::chrono::milliseconds timeout)
 {
-    m_checkerTimeout = timeout;
-    if (m_checker)
-        m_checker->setTimeout(timeout);
+    m_checker->setTimeout(timeout);
 }
 
 frmSorvane::CheckerPage frmSorvane::checkerPage(Checkers::Service service) const
@@ -319,20 +318,10 @@ frmSorvane::CheckerPage frmSorvane::checkerPage(Checkers::Service service) const
 
 // The page still opens in the browser; the checker is asked as well, in the
 // background, and its answer fills in whatever the user has left alone while
-// the page is on show. The client, and with it the network, is only made at
-// the first click.
+// the page is on show. The client loads the network module only at its
+// first check, that is at the first click.
 void frmSorvane::askChecker(Checkers::Service service)
 {
-    if (!m_checker) {
-        m_checker = new Checkers::Client(this);
-        m_checker->setTimeout(m_checkerTimeout);
-        for (const Checkers::Service each : Checkers::services)
-            m_checker->setBase(each, m_checkerBases[each]);
-        connect(m_checker, &Checkers::Client::finished, this,
-                [this](Checkers::Service answered, quint64, const QString &, const Checkers::Result &result) {
-                    checkerAnswered(answered, result);
-                });
-    }
     checkerPage(service).note->setText(QStringLiteral("Asking the checker for its counts…"));
     m_checker->check(service, m_typedAddress);
 }
