@@ -1,5 +1,6 @@
 #include "fakeplatform.h"
 #include "app/frmsorvane.h"
+#include "app/showwizard.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -27,7 +28,8 @@ private:
 void FractionalScaleTest::initTestCase()
 {
     window = std::make_unique<frmSorvane>(platform.services());
-    window->show();
+    // As the program shows it: the hand over the logo comes after the first frame.
+    showWizard(*window);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(window->devicePixelRatioF(), 1.5);
 }
