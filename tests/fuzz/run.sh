@@ -32,21 +32,15 @@ flags=(-std=c++20 -g -O1 -fPIC -Wall -Wextra -Werror
 declare -A sources=(
     [addresses]="$here/fuzz_addresses.cpp $root/links/addresses.cpp"
     [fields]="$here/fuzz_fields.cpp $root/scoring/score.cpp"
-    [opener_check]="$here/fuzz_opener_check.cpp $root/links/exactaddress.cpp"
+    [opener_check]="$here/fuzz_opener_check.cpp $root/links/exactaddress.cpp $root/links/weburl.cpp"
     [checker_answers]="$here/fuzz_checker_answers.cpp $root/checkers/answers.cpp"
-)
-declare -A includes=(
-    [addresses]="$root/links"
-    [fields]="$root/scoring"
-    [opener_check]="$root/links"
-    [checker_answers]="$root/checkers"
 )
 targets=(addresses fields opener_check checker_answers)
 
 for target in "${targets[@]}"; do
     echo "Building fuzz_$target"
     read -r -a target_sources <<<"${sources[$target]}"
-    clang++ "${flags[@]}" -I"${includes[$target]}" "${target_sources[@]}" "${qt_libs[@]}" \
+    clang++ "${flags[@]}" -I"$root" "${target_sources[@]}" "${qt_libs[@]}" \
         -o "$build_dir/fuzz_$target"
 done
 
