@@ -1,6 +1,8 @@
 #include "answers.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,7 +11,9 @@
 #include <QLatin1StringView>
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
+#include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -19,21 +23,42 @@ namespace Checkers {
 
 namespace {
 
-// Text taken from an answer goes into a reason shown to the user: keep it
-// short and printable.
-QString printableExcerpt(const QString &text)
+// Text taken from an answer goes into a reason shown to the user and
+// written to a terminal: controls and other unprintable characters become
+// spaces, runs of white space one space, and it is cut to at most limit
+// characters, an ellipsis the last, never inside a character.
+QString shown(const QString &text, qsizetype limit = 120)
 {
-    constexpr qsizetype limit = 120;
-    QString shown;
-    shown.reserve(qMin(text.size(), limit) + 1);
-    for (const QChar c : text) {
-        if (shown.size() >= limit) {
-            shown.append(u'…');
-            break;
+    QString kept;
+    qsizetype characters = 0;
+    bool space = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
         }
-        shown.append(c.isPrint() ? c : u' ');
+        if (QChar::isSpace(c) || !QChar::isPrint(c)) {
+            space = !kept.isEmpty();
+            continue;
+        }
+        if (characters + (space ? 2 : 1) > limit) {
+            // One more than fits: the last kept gives way to the ellipsis.
+            kept.chop(kept.back().isLowSurrogate() ? 2 : 1);
+            if (kept.endsWith(u' '))
+                kept.chop(1);
+            kept.append(u'…');
+            return kept;
+        }
+        if (space) {
+            kept.append(u' ');
+            ++characters;
+            space = false;
+        }
+        kept.append(QString::fromUcs4(&c, 1));
+        ++characters;
     }
-    return shown.trimmed();
+    return kept;
 }
 
 bool readObject(const QByteArray &answer, QJsonObject &object, Result &failure)
@@ -106,6 +131,242 @@ QString httpText(int status)
     return u"HTTP %1"_s.arg(status);
 }
 
+// "HTTP 503 (service unavailable)"
+QString statusText(int status)
+{
+    switch (status) {
+    case 400:
+        return u"HTTP 400 (bad request)"_s;
+    case 403:
+        return u"HTTP 403 (forbidden)"_s;
+    case 404:
+        return u"HTTP 404 (not found)"_s;
+    case 429:
+        return u"HTTP 429 (too many requests)"_s;
+    case 500:
+        return u"HTTP 500 (internal server error)"_s;
+    case 502:
+        return u"HTTP 502 (bad gateway)"_s;
+    case 503:
+        return u"HTTP 503 (service unavailable)"_s;
+    case 504:
+        return u"HTTP 504 (gateway time-out)"_s;
+    }
+    return httpText(status);
+}
+
+// The media type of a Content-Type, lower case, without its parameters.
+QByteArray mediaType(const QByteArray &contentType)
+{
+    const qsizetype semicolon = contentType.indexOf(';');
+    return (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
+}
+
+// A web page where JSON was asked for: said so by its type, or starting
+// like markup whatever its type says.
+bool isHtmlPage(const Answer &answer)
+{
+    const QByteArray type = mediaType(answer.contentType);
+    if (type == "text/html" || type == "application/xhtml+xml")
+        return true;
+    QByteArrayView body(answer.body);
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
+    return body.trimmed().startsWith('<');
+}
+
+// The character an HTML character reference names, "amp" or "#38" or
+// "#x26", or nothing for one that is not known or names no character.
+std::optional<char32_t> referencedCharacter(QStringView name)
+{
+    static const struct {
+        QLatin1StringView name;
+        char32_t character;
+    } named[] = {{"amp"_L1, U'&'},  {"lt"_L1, U'<'},    {"gt"_L1, U'>'},      {"quot"_L1, U'"'},
+                 {"apos"_L1, U'\''}, {"nbsp"_L1, U' '},  {"hellip"_L1, U'…'},  {"ldquo"_L1, U'“'},
+                 {"rdquo"_L1, U'”'}, {"lsquo"_L1, U'‘'}, {"rsquo"_L1, U'’'},   {"ndash"_L1, U'–'},
+                 {"mdash"_L1, U'—'}, {"laquo"_L1, U'«'}, {"raquo"_L1, U'»'},   {"copy"_L1, U'©'}};
+    if (name.startsWith(u'#')) {
+        const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+        bool ok = false;
+        const uint code = name.sliced(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return std::nullopt;
+        return char32_t(code);
+    }
+    for (const auto &entry : named) {
+        if (name == entry.name)
+            return entry.character;
+    }
+    return std::nullopt;
+}
+
+// Whether text starts with the start tag of the element name: "<script>",
+// "<SCRIPT type=...>".
+bool startsWithTag(QStringView text, QLatin1StringView name)
+{
+    if (!text.startsWith(u'<') || !text.sliced(1).startsWith(name, Qt::CaseInsensitive))
+        return false;
+    return text.size() == name.size() + 1 || !text[name.size() + 1].isLetterOrNumber();
+}
+
+// The HTML with each comment, script and style a space; one left open hides
+// the rest. Each part of the text is looked at once, however it is made.
+QString withoutHidden(const QString &html)
+{
+    QString kept;
+    kept.reserve(html.size());
+    qsizetype from = 0;
+    for (qsizetype open = html.indexOf(u'<'); open >= 0; open = html.indexOf(u'<', open + 1)) {
+        const QStringView rest = QStringView(html).sliced(open);
+        const QLatin1StringView closing = rest.startsWith(u"<!--")         ? "-->"_L1
+            : startsWithTag(rest, "script"_L1) ? "</script"_L1
+            : startsWithTag(rest, "style"_L1)  ? "</style"_L1
+                                               : QLatin1StringView();
+        if (closing.isEmpty())
+            continue;
+        kept.append(QStringView(html).sliced(from, open - from));
+        kept.append(u' ');
+        const qsizetype close = html.indexOf(closing, open + 1, Qt::CaseInsensitive);
+        const qsizetype end = close < 0 ? -1 : closing == "-->"_L1 ? close + 2 : html.indexOf(u'>', close);
+        if (end < 0)
+            return kept;
+        from = end + 1;
+        open = end;
+    }
+    kept.append(QStringView(html).sliced(from));
+    return kept;
+}
+
+// The text of a piece of HTML as a reader sees it: tags, comments, scripts
+// and styles out, character references decoded. White space and controls
+// are left to shown().
+QString htmlText(const QString &html)
+{
+    static const QRegularExpression tag(u"</?[a-zA-Z!?][^>]*>?"_s);
+    static const QRegularExpression reference(u"&(#[0-9]{1,8}|#[xX][0-9a-fA-F]{1,8}|[a-zA-Z]{2,8});?"_s);
+    QString text = withoutHidden(html);
+    text.replace(tag, u" "_s);
+    QString decoded;
+    decoded.reserve(text.size());
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        decoded.append(QStringView(text).sliced(from, match.capturedStart() - from));
+        if (const std::optional<char32_t> character = referencedCharacter(match.capturedView(1)))
+            decoded.append(QString::fromUcs4(&*character, 1));
+        else
+            decoded.append(match.capturedView());
+        from = match.capturedEnd();
+    }
+    decoded.append(QStringView(text).sliced(from));
+    return decoded;
+}
+
+// The message of the CSS validator's page for a check it gave up: the
+// contents of its <div class="error">, as text. Empty when there is none.
+QString abortMessage(const QByteArray &page)
+{
+    // Bounded, so that no tag is looked for past a length no real tag has.
+    static const QRegularExpression errorDiv(
+        uR"(<div\b[^>]{0,1000}?\bclass\s*=\s*(?:"[^"]{0,1000}?\berror\b[^"]{0,1000}"|'[^']{0,1000}?\berror\b[^']{0,1000}'|error\b)[^>]{0,1000}>)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression divTag(u"<(/?)div\\b[^>]{0,1000}>"_s, QRegularExpression::CaseInsensitiveOption);
+    const QString html = QString::fromUtf8(page);
+    const QRegularExpressionMatch start = errorDiv.match(html);
+    if (!start.hasMatch())
+        return {};
+    // To the </div> that closes it, past the divs inside it.
+    qsizetype end = html.size();
+    int depth = 1;
+    for (QRegularExpressionMatchIterator it = divTag.globalMatch(html, start.capturedEnd()); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        depth += match.capturedView(1).isEmpty() ? 1 : -1;
+        if (depth == 0) {
+            end = match.capturedStart();
+            break;
+        }
+    }
+    return shown(htmlText(html.sliced(start.capturedEnd(), end - start.capturedEnd())), 200);
+}
+
+// A wait this long or longer is given as this: any such is far more than
+// the client waits, and it keeps the sums of times in range.
+constexpr std::chrono::seconds longestReadWait{24 * 60 * 60};
+
+// An HTTP-date in any of its three forms, "Sun, 06 Nov 1994 08:49:37 GMT",
+// "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994"; invalid
+// when it is none of them. The day's name is not checked against the date.
+QDateTime httpDate(const QByteArray &value)
+{
+    static const QRegularExpression forms[] = {
+        QRegularExpression(u"^[A-Za-z]{3}, (?<day>\\d{2}) (?<month>[A-Za-z]{3}) (?<year>\\d{4}) "
+                           u"(?<h>\\d{2}):(?<m>\\d{2}):(?<s>\\d{2}) GMT$"_s),
+        QRegularExpression(u"^[A-Za-z]{6,9}, (?<day>\\d{2})-(?<month>[A-Za-z]{3})-(?<year>\\d{2}) "
+                           u"(?<h>\\d{2}):(?<m>\\d{2}):(?<s>\\d{2}) GMT$"_s),
+        QRegularExpression(u"^[A-Za-z]{3} (?<month>[A-Za-z]{3}) (?<day>[ \\d]\\d) "
+                           u"(?<h>\\d{2}):(?<m>\\d{2}):(?<s>\\d{2}) (?<year>\\d{4})$"_s),
+    };
+    static const QLatin1StringView months[] = {"jan"_L1, "feb"_L1, "mar"_L1, "apr"_L1, "may"_L1, "jun"_L1,
+                                               "jul"_L1, "aug"_L1, "sep"_L1, "oct"_L1, "nov"_L1, "dec"_L1};
+    const QString text = QString::fromLatin1(value.trimmed());
+    for (const QRegularExpression &form : forms) {
+        const QRegularExpressionMatch match = form.match(text);
+        if (!match.hasMatch())
+            continue;
+        int month = 0;
+        for (int i = 0; i < 12 && month == 0; ++i) {
+            if (match.capturedView(u"month").compare(months[i], Qt::CaseInsensitive) == 0)
+                month = i + 1;
+        }
+        int year = match.capturedView(u"year").toInt();
+        if (match.capturedLength(u"year") == 2)
+            year += year < 70 ? 2000 : 1900;
+        const QDate date(year, month, match.capturedView(u"day").trimmed().toInt());
+        const QTime time(match.capturedView(u"h").toInt(), match.capturedView(u"m").toInt(),
+                         match.capturedView(u"s").toInt());
+        if (month == 0 || !date.isValid() || !time.isValid())
+            return {};
+        return QDateTime(date, time, Qt::UTC);
+    }
+    return {};
+}
+
+FailureDetail rateLimitDetail(const Answer &answer)
+{
+    // A date is taken from the checker's own clock when it sends one, lest
+    // the two clocks' difference be waited for.
+    const QDateTime checkersNow = httpDate(answer.date);
+    return {.checkerStatus = answer.status,
+            .retryAfter = retryAfterIn(answer.retryAfter, checkersNow.isValid() ? checkersNow : answer.received)};
+}
+
+Result rateLimited(const Answer &answer)
+{
+    const FailureDetail detail = rateLimitDetail(answer);
+    QString reason = answer.status == 200 || answer.status == 203
+        ? u"%1 answered with a web page instead of JSON"_s.arg(answer.host)
+        : u"%1 from %2"_s.arg(statusText(answer.status), answer.host);
+    if (detail.retryAfter)
+        reason += u", asking to wait %1 s"_s.arg(detail.retryAfter->count());
+    return Result::failed(Failure::RateLimited, reason, detail);
+}
+
+// The CSS validator's page for a check it gave up: most often it could not
+// fetch the page ("I/O Error: ..."); a failure of its own it calls an
+// internal error.
+Result styleAborted(const Answer &answer)
+{
+    const QString message = abortMessage(answer.body);
+    static const QRegularExpression internal(u"\\binternal error\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    if (internal.match(message).hasMatch())
+        return Result::failed(Failure::CheckerFailed, u"the checker failed on its own side: %1"_s.arg(message),
+                              {.checkerStatus = answer.status});
+    return Result::failed(Failure::PageNotFetched,
+                          message.isEmpty() ? u"the checker could not fetch the page"_s
+                                            : u"the checker could not fetch the page: %1"_s.arg(message));
+}
+
 QString pleaseType()
 {
     return u"; please type the counts that its page shows."_s;
@@ -147,8 +408,10 @@ Result parseMarkupAnswer(const QByteArray &answer)
     const QJsonArray messages = messagesValue.toArray();
 
     Counts counts;
-    QString notFetchedMessage;
-    bool pageNotFetched = false;
+    // The first message that says the page could not be fetched, and the
+    // first that says the checker failed on its own side.
+    std::optional<QString> notFetched;
+    std::optional<QString> checkerFailed;
     for (const QJsonValue &entry : messages) {
         if (!entry.isObject())
             return Result::failed(Failure::BadAnswer, u"a message of the answer is not an object"_s);
@@ -165,20 +428,32 @@ Result parseMarkupAnswer(const QByteArray &answer)
             ++counts.errors;
         } else if (typeText == "info"_L1 && subType.toString() == "warning"_L1) {
             ++counts.warnings;
-        } else if (typeText == "non-document-error"_L1 && !pageNotFetched) {
-            pageNotFetched = true;
-            notFetchedMessage = message.value("message"_L1).toString();
+        } else if (typeText == "non-document-error"_L1) {
+            // "io" is the checker's word for a page it could not fetch; the
+            // checker sent no subType for that in some versions. Any other
+            // subType says the trouble was not the document's and not its
+            // fetching: "internal" and "schema" are the checker's own.
+            const bool pageSide = subType.isUndefined() || subType.toString() == "io"_L1;
+            std::optional<QString> &first = pageSide ? notFetched : checkerFailed;
+            if (!first)
+                first = message.value("message"_L1).toString();
         }
         if (counts.errors > maxCount || counts.warnings > maxCount)
             return Result::failed(Failure::BadAnswer,
                                   u"the answer holds more than %1 messages, not believable"_s.arg(maxCount));
     }
-    if (pageNotFetched) {
+    if (checkerFailed) {
+        const QString why = shown(*checkerFailed);
+        return Result::failed(Failure::CheckerFailed,
+                              why.isEmpty() ? u"the checker failed on its own side"_s
+                                            : u"the checker failed on its own side: %1"_s.arg(why));
+    }
+    if (notFetched) {
         // Short: the page's status when the message names one, else the
         // checker's own words.
         FailureDetail detail;
-        detail.pageStatus = pageStatusIn(notFetchedMessage);
-        const QString why = detail.pageStatus ? httpText(*detail.pageStatus) : printableExcerpt(notFetchedMessage);
+        detail.pageStatus = pageStatusIn(*notFetched);
+        const QString why = detail.pageStatus ? httpText(*detail.pageStatus) : shown(*notFetched);
         return Result::failed(Failure::PageNotFetched,
                               why.isEmpty() ? u"the checker could not fetch the page"_s
                                             : u"the checker could not fetch the page: %1"_s.arg(why),
@@ -215,6 +490,68 @@ Result parseAnswer(Service service, const QByteArray &answer)
     return service == Service::Markup ? parseMarkupAnswer(answer) : parseStyleAnswer(answer);
 }
 
+Result readAnswer(Service service, const Answer &answer)
+{
+    const int status = answer.status;
+    if (status == 429 || status == 403 || status == 503)
+        return rateLimited(answer);
+    const bool aborted = answer.validatorStatus.trimmed().compare("Abort", Qt::CaseInsensitive) == 0;
+    if (service == Service::Style && status == 500 && aborted && isHtmlPage(answer))
+        return styleAborted(answer);
+    if (status >= 400)
+        return Result::failed(Failure::Unreachable, u"%1 from %2"_s.arg(statusText(status), answer.host),
+                              {.checkerStatus = status});
+    if (status != 200 && status != 203)
+        return Result::failed(Failure::BadAnswer, u"%1 from %2, not an answer"_s.arg(statusText(status), answer.host),
+                              {.checkerStatus = status});
+    if (isHtmlPage(answer))
+        return rateLimited(answer);
+    return parseAnswer(service, answer.body);
+}
+
+std::optional<std::chrono::seconds> retryAfterIn(const QByteArray &value, const QDateTime &now)
+{
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (std::all_of(text.begin(), text.end(), isDigit)) {
+        // More than nine digits are far beyond a day, and not read.
+        const auto significant = std::find_if(text.begin(), text.end(), [](char c) { return c != '0'; });
+        if (text.end() - significant > 9)
+            return longestReadWait;
+        return std::chrono::seconds(qMin(text.toLongLong(), qlonglong(longestReadWait.count())));
+    }
+    const QDateTime date = httpDate(text);
+    if (!date.isValid() || !now.isValid())
+        return std::nullopt;
+    return std::chrono::seconds(qBound(qint64(0), now.secsTo(date), qint64(longestReadWait.count())));
+}
+
+const char *errorCode(Failure failure)
+{
+    switch (failure) {
+    case Failure::None:
+        return nullptr;
+    case Failure::Unreachable:
+        return "unreachable";
+    case Failure::PageNotFetched:
+        return "page-not-fetched";
+    case Failure::BadAnswer:
+        return "bad-answer";
+    case Failure::RateLimited:
+        return "rate-limited";
+    case Failure::CheckerFailed:
+        return "checker-failed";
+    }
+    return nullptr;
+}
+
+bool isPageSide(Failure failure)
+{
+    return failure == Failure::PageNotFetched;
+}
+
 QString unreachableNote(const FailureDetail &detail)
 {
     if (detail.waited)
@@ -227,8 +564,8 @@ QString unreachableNote(const FailureDetail &detail)
 QString pageNotFetchedNote(const FailureDetail &detail)
 {
     if (detail.pageStatus)
-        return u"The checker could not fetch the page: "_s + httpText(*detail.pageStatus) + pleaseType();
-    return u"The checker could not fetch the page"_s + pleaseType();
+        return u"The checker could not read the page: "_s + httpText(*detail.pageStatus) + pleaseType();
+    return u"The checker could not read the page"_s + pleaseType();
 }
 
 QString badAnswerNote()

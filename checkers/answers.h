@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -7,8 +9,6 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
-
-class QByteArray;
 
 // Reading the answers of the two W3C checking services. Everything here is a
 // pure function of its arguments and needs Qt Core only, so it can be
@@ -35,7 +35,7 @@ struct PerService {
 };
 
 // Whose side a failure is on: the checker's (Unreachable, RateLimited,
-// BadAnswer, CheckerFailed) or the page's (PageNotFetched).
+// BadAnswer, CheckerFailed) or the page's (PageNotFetched); see isPageSide().
 enum class Failure {
     None,           // the result holds counts
     Unreachable,    // no answer: connection, TLS, HTTP error, refused redirect, time-out
@@ -44,6 +44,15 @@ enum class Failure {
     RateLimited,    // the checker refused to answer this client for now
     CheckerFailed,  // the checker answered that it failed on its own side
 };
+
+// A short name of each failure that stays the same whatever the reasons and
+// notes say, for output that programs read: "unreachable", "page-not-fetched",
+// "bad-answer", "rate-limited", "checker-failed"; null for None.
+const char *errorCode(Failure failure);
+
+// Whether the failure is the page's side (the checker could not read it)
+// rather than the checker's: true for PageNotFetched only.
+bool isPageSide(Failure failure);
 
 // Counts above this are taken for a broken or hostile answer rather than a
 // real page, and refused as a bad answer.
@@ -59,6 +68,14 @@ inline QString tooLargeReason()
 {
     return QStringLiteral("the answer is larger than %1 MiB").arg(maxAnswerBytes / (1024 * 1024));
 }
+
+// Of an answer whose status says it holds no counts, no more than this much
+// is read: enough for the checker's message on an error page.
+inline constexpr qint64 errorPageBytes = 64 * 1024;
+
+// The longest wait a checker may ask for (with Retry-After) that the client
+// waits out before it asks once more; a longer one fails the request.
+inline constexpr std::chrono::seconds longestRetryWait{120};
 
 // "30", "0.4": a duration in whole or fractional seconds, as the reasons and
 // the notes give it. Inline, so that the network module gives the same.
@@ -83,6 +100,24 @@ struct FailureDetail {
     friend bool operator==(const FailureDetail &, const FailureDetail &) = default;
 };
 
+// An HTTP answer of a checker as the network module hands it over: its
+// status, the headers that say what it is, and its body. Everything but the
+// way there (connection, redirects, time-out, size) is judged from this by
+// readAnswer(), so that one pure function decides what an answer means.
+struct Answer {
+    int status = 0;
+    // At most maxAnswerBytes; for a status of 400 or more, its first
+    // errorPageBytes at most.
+    QByteArray body;
+    // Each header as sent, empty when absent.
+    QByteArray contentType;     // Content-Type
+    QByteArray retryAfter;      // Retry-After
+    QByteArray validatorStatus; // X-W3C-Validator-Status, sent by the CSS validator
+    QByteArray date;            // Date, the checker's clock
+    QDateTime received;         // when the answer came, by this machine's clock
+    QString host;               // the checker's host, as the reasons name it
+};
+
 struct Counts {
     qint64 errors = 0;   // 0 ..= maxCount
     qint64 warnings = 0; // 0 ..= maxCount
@@ -103,23 +138,47 @@ struct Result {
 };
 
 // Markup answer: errors are the messages of "type": "error"; warnings those of
-// "type": "info" with "subType": "warning"; any "type": "non-document-error"
-// (the checker could not fetch the page) gives PageNotFetched, its reason
-// naming the page's HTTP status when the message gives one, "the checker
-// could not fetch the page: HTTP 404", and its detail holding it.
+// "type": "info" with "subType": "warning". A "type": "non-document-error"
+// means no counts: with "subType": "io", or none, the checker could not
+// fetch the page, PageNotFetched, its reason naming the page's HTTP status
+// when the message gives one, "the checker could not fetch the page: HTTP
+// 404", and its detail holding it; with any other subType ("internal",
+// "schema") the checker failed on its own side, CheckerFailed, its reason
+// quoting the checker's message. When both kinds come, the checker's own
+// failure wins: the check itself did not work.
 Result parseMarkupAnswer(const QByteArray &answer);
 
 // Style answer: cssvalidation.result.errorcount and .warningcount, each a
 // whole JSON number in 0 ..= maxCount.
 Result parseStyleAnswer(const QByteArray &answer);
 
+// The body of a 200 answer, read as the service's JSON.
 Result parseAnswer(Service service, const QByteArray &answer);
+
+// What a whole answer means:
+//  - HTTP 429, 403 or 503, or an HTML page (Content-Type text/html, or a
+//    body that starts with "<") in a 200 or 203 answer where JSON was asked
+//    for: RateLimited, the detail holding the status and the Retry-After;
+//  - the CSS validator's HTTP 500 with X-W3C-Validator-Status: Abort and an
+//    HTML page: PageNotFetched, the reason quoting the validator's message
+//    ("I/O Error: ..."), or CheckerFailed when that message says the
+//    validator's own error;
+//  - any other status of 400 or more: Unreachable, the detail holding it;
+//  - another status than 200 or 203: BadAnswer;
+//  - else the body, as parseAnswer() reads it.
+Result readAnswer(Service service, const Answer &answer);
+
+// The wait a Retry-After header asks for: delta-seconds, or an HTTP-date
+// taken from now (a date gone by asks for none). Unset when the value is
+// empty or cannot be read. Waits beyond a day are given as a day: any of
+// them is more than the client waits.
+std::optional<std::chrono::seconds> retryAfterIn(const QByteArray &value, const QDateTime &now);
 
 // The window's notes for a result. They have three short lines, so a
 // failure's note gives what happened in a few words, from its detail, never
 // from the reason: "The checker did not answer within 30 s; please type the
-// counts that its page shows.", "The checker answered HTTP 503; ...", "The
-// checker could not fetch the page: HTTP 404; ...". Without such detail the
+// counts that its page shows.", "The checker answered HTTP 500; ...", "The
+// checker could not read the page: HTTP 404; ...". Without such detail the
 // note only names the kind of failure: "The checker could not be reached; ...".
 QString unreachableNote(const FailureDetail &detail = {});
 QString pageNotFetchedNote(const FailureDetail &detail = {});

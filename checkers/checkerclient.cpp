@@ -81,6 +81,12 @@ Client::Client(QObject *parent)
     : QObject(parent)
     , m_bases{{defaultBase(Service::Markup), defaultBase(Service::Style)}}
 {
+    for (const Service service : services) {
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, service] { askAgain(service); });
+        m_retryTimers[service] = timer;
+    }
 }
 
 Client::~Client() = default;
@@ -127,6 +133,7 @@ const Client::Pending &Client::pending(Service service) const
 
 void Client::cancel(Service service)
 {
+    m_retryTimers[service]->stop();
     if (m_engine)
         m_engine->stop(service);
     pending(service) = {};
@@ -159,13 +166,33 @@ quint64 Client::check(Service service, const QString &typedAddress)
             return id;
         }
     }
-    m_engine->start(service, requestUrl(service, base, typedAddress), m_timeout);
+    request.url = requestUrl(service, base, typedAddress);
+    request.timeout = m_timeout;
+    m_engine->start(service, request.url, request.timeout);
     return id;
 }
 
-void Client::answered(Service service, const QByteArray &body)
+void Client::answered(Service service, const Answer &answer)
 {
-    deliver(service, parseAnswer(service, body));
+    const Result result = readAnswer(service, answer);
+    Pending &request = pending(service);
+    const std::optional<std::chrono::seconds> wait = result.detail.retryAfter;
+    if (result.failure == Failure::RateLimited && !request.retried && wait && *wait <= longestRetryWait) {
+        request.retried = true;
+        // Started before the signal, whose receiver may cancel or replace
+        // the request, and so stop the timer.
+        m_retryTimers[service]->start(*wait);
+        emit retrying(service, request.id, *wait);
+        return;
+    }
+    deliver(service, result);
+}
+
+void Client::askAgain(Service service)
+{
+    const Pending &request = pending(service);
+    if (request.id != 0 && m_engine)
+        m_engine->start(service, request.url, request.timeout);
 }
 
 void Client::failed(Service service, Failure failure, const QString &reason, const FailureDetail &detail)

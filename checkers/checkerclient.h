@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
+
 // Asking the two W3C checking services for the counts of a page.
 //
 //   auto *client = new Checkers::Client(window);
@@ -52,11 +54,16 @@ QByteArray userAgent();
 
 // Asks the services without blocking; lives on the thread of an event loop
 // (the GUI thread) and is used only there. Redirects are followed only on the
-// same scheme, host and port. A request still running after timeout() in
+// same scheme, host and port. An attempt still running after timeout() in
 // all fails as unreachable, whatever the server sends meanwhile, and is
-// delivered then. The requests are made by the network module, loaded
-// at the first check(); when it cannot be loaded, each check fails as
-// unreachable, saying so.
+// delivered then. A checker that refuses for now (see readAnswer()) and asks
+// with Retry-After for a wait of at most longestRetryWait is asked once more
+// after that wait, and retrying() says so; the time-out bounds each attempt
+// on its own, and the wait counts towards neither, so that a request may
+// take twice timeout() and the wait. A second refusal, or one without a
+// Retry-After or with a longer one, is delivered as it is. The requests are made by the
+// network module, loaded at the first check(); when it cannot be loaded,
+// each check fails as unreachable, saying so.
 class Client : public QObject, private EngineSink
 {
     Q_OBJECT
@@ -69,8 +76,8 @@ public:
     void setBase(Service service, const QUrl &base);
     QUrl base(Service service) const;
 
-    // The longest a request may take, in all: 30 s unless changed. Applies to
-    // the requests started afterwards.
+    // The longest an attempt of a request may take, in all: 30 s unless
+    // changed. Applies to the requests started afterwards.
     void setTimeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds timeout() const;
 
@@ -80,7 +87,8 @@ public:
     // from the event loop, never from inside check().
     quint64 check(Service service, const QString &typedAddress);
 
-    // Aborts the service's pending request, if any; its result is not delivered.
+    // Aborts the service's pending request, if any, also one waiting to be
+    // tried again, which then is not; its result is not delivered.
     void cancel(Service service);
     bool isPending(Service service) const;
 
@@ -92,18 +100,23 @@ signals:
     // Exactly once for each request that is neither replaced nor cancelled.
     void finished(Checkers::Service service, quint64 requestId, const QString &typedAddress,
                   const Checkers::Result &result);
-    // The checker asked to be left alone for a while (HTTP 429, 403 or 503
-    // with a Retry-After of at most 120 s): the request is tried once more
-    // after wait, and finished() comes after that.
+    // The checker asked to be left alone for a while (HTTP 429, 403 or 503,
+    // or a web page for JSON, with a Retry-After of at most 120 s): the
+    // request is tried once more after wait, unless it is cancelled or
+    // replaced meanwhile, and finished() comes after that.
     void retrying(Checkers::Service service, quint64 requestId, std::chrono::seconds wait);
 
 private:
     struct Pending {
         quint64 id = 0; // 0 when nothing is pending
         QString typed;
+        QUrl url;
+        std::chrono::milliseconds timeout{};
+        bool retried = false;
     };
 
-    void answered(Service service, const QByteArray &body) override;
+    void answered(Service service, const Answer &answer) override;
+    void askAgain(Service service);
     void failed(Service service, Failure failure, const QString &reason, const FailureDetail &detail) override;
     Pending &pending(Service service);
     const Pending &pending(Service service) const;
@@ -113,6 +126,7 @@ private:
     std::unique_ptr<Engine> m_engine; // made at the first check() that needs it
     PerService<QUrl> m_bases;
     PerService<Pending> m_pending;
+    PerService<QTimer *> m_retryTimers; // each runs while its request waits to be tried again
     std::chrono::milliseconds m_timeout{30'000};
     quint64 m_lastId = 0;
 };

@@ -1,5 +1,6 @@
 #include "networkengine.h"
 
+#include <QDateTime>
 #include <QLatin1StringView>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -25,29 +26,6 @@ constexpr int maxRedirects = 5;
 // pieces, lest it be taken in much faster than it is read.
 constexpr qint64 readBuffer = 64 * 1024;
 constexpr qint64 readPiece = 1024 * 1024;
-
-QString statusText(int status)
-{
-    switch (status) {
-    case 400:
-        return u"HTTP 400 (bad request)"_s;
-    case 403:
-        return u"HTTP 403 (forbidden)"_s;
-    case 404:
-        return u"HTTP 404 (not found)"_s;
-    case 429:
-        return u"HTTP 429 (too many requests)"_s;
-    case 500:
-        return u"HTTP 500 (internal server error)"_s;
-    case 502:
-        return u"HTTP 502 (bad gateway)"_s;
-    case 503:
-        return u"HTTP 503 (service unavailable)"_s;
-    case 504:
-        return u"HTTP 504 (gateway time-out)"_s;
-    }
-    return u"HTTP %1"_s.arg(status);
-}
 
 // Why a redirect was not followed, naming where it pointed: its Location,
 // resolved against the address that answered with it.
@@ -94,12 +72,14 @@ private:
         QTimer *deadline = nullptr;
         QByteArray body;
         std::chrono::milliseconds timeout{};
+        int status = 0; // once the headers came
     };
 
     Pending &pending(Service service) { return m_pending[service]; }
     void headersArrived(Service service);
     void dataArrived(Service service);
     void replyFinished(Service service);
+    void handOver(Service service);
     void fail(Service service, Failure failure, const QString &reason, const FailureDetail &detail = {});
     void timedOut(Service service, const QString &host, std::chrono::milliseconds timeout);
     void drop(Pending &request);
@@ -127,6 +107,7 @@ void NetworkEngine::drop(Pending &request)
     }
     request.body.clear();
     request.body.squeeze();
+    request.status = 0;
 }
 
 void NetworkEngine::start(Service service, const QUrl &url, std::chrono::milliseconds timeout)
@@ -168,8 +149,12 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
 
 void NetworkEngine::headersArrived(Service service)
 {
-    const Pending &request = pending(service);
+    Pending &request = pending(service);
     if (!request.reply)
+        return;
+    request.status = request.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An error page is read only as far as its message: its length does not matter.
+    if (request.status >= 400)
         return;
     const QVariant length = request.reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > maxAnswerBytes)
@@ -193,6 +178,11 @@ void NetworkEngine::dataArrived(Service service)
         body.resize(held + readPiece);
         const qint64 read = request.reply->read(body.data() + held, readPiece);
         body.resize(held + qMax(read, qint64(0)));
+        if (request.status >= 400 && body.size() >= errorPageBytes) {
+            body.truncate(errorPageBytes);
+            handOver(service);
+            return;
+        }
         if (body.size() > maxAnswerBytes) {
             fail(service, Failure::BadAnswer, tooLargeReason());
             return;
@@ -220,21 +210,34 @@ void NetworkEngine::replyFinished(Service service)
         || (status >= 300 && status < 400)) {
         fail(service, Failure::Unreachable, refusedRedirect(*reply));
     } else if (status >= 400) {
-        fail(service, Failure::Unreachable, u"%1 from %2"_s.arg(statusText(status), host), {.checkerStatus = status});
+        handOver(service);
     } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         timedOut(service, host, request.timeout);
     } else if (error == QNetworkReply::SslHandshakeFailedError) {
         fail(service, Failure::Unreachable, u"no secure connection to %1 (%2)"_s.arg(host, reply->errorString()));
     } else if (error != QNetworkReply::NoError) {
         fail(service, Failure::Unreachable, u"%1 could not be reached (%2)"_s.arg(host, reply->errorString()));
-    } else if (status != 200 && status != 203) {
-        fail(service, Failure::BadAnswer, u"%1 from %2, not an answer"_s.arg(statusText(status), host),
-             {.checkerStatus = status});
     } else {
-        const QByteArray body = std::exchange(request.body, {});
-        drop(request);
-        m_sink->answered(service, body);
+        handOver(service);
     }
+}
+
+// What the answer means is for the sink to judge, from its status, the
+// headers that tell and its body.
+void NetworkEngine::handOver(Service service)
+{
+    Pending &request = pending(service);
+    const QNetworkReply &reply = *request.reply;
+    Answer answer{.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                  .body = std::exchange(request.body, {}),
+                  .contentType = reply.rawHeader("Content-Type"),
+                  .retryAfter = reply.rawHeader("Retry-After"),
+                  .validatorStatus = reply.rawHeader("X-W3C-Validator-Status"),
+                  .date = reply.rawHeader("Date"),
+                  .received = QDateTime::currentDateTimeUtc(),
+                  .host = reply.url().host()};
+    drop(request);
+    m_sink->answered(service, answer);
 }
 
 void NetworkEngine::fail(Service service, Failure failure, const QString &reason, const FailureDetail &detail)

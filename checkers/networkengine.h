@@ -21,8 +21,10 @@ namespace Checkers {
 class EngineSink
 {
 public:
-    // A 200 or 203 answer, its whole body (at most maxAnswerBytes).
-    virtual void answered(Service service, const QByteArray &body) = 0;
+    // An HTTP answer that came whole, not a redirect, for readAnswer() to
+    // judge: of status 400 or more with its first errorPageBytes at most,
+    // of another with its whole body, at most maxAnswerBytes.
+    virtual void answered(Service service, const Answer &answer) = 0;
     // The reason is for people; the detail holds what the note is built from.
     virtual void failed(Service service, Failure failure, const QString &reason, const FailureDetail &detail) = 0;
 
@@ -38,7 +40,8 @@ public:
 
     // Aborts the service's request, if any, and asks for url. A request still
     // running after timeout in all fails as unreachable, whatever the server
-    // sends meanwhile.
+    // sends meanwhile. A failure of the way there (connection, TLS, time-out,
+    // refused redirect, too large an answer) the engine reports itself.
     virtual void start(Service service, const QUrl &url, std::chrono::milliseconds timeout) = 0;
 
     // Aborts the service's request, if any; the sink hears nothing of it.
@@ -65,5 +68,5 @@ inline constexpr char engineProviderFamily[] = "com.quembly.Sorvane.EngineProvid
 
 } // namespace Checkers
 
-#define SORVANE_ENGINE_PROVIDER_IID "com.quembly.Sorvane.EngineProvider/3"
+#define SORVANE_ENGINE_PROVIDER_IID "com.quembly.Sorvane.EngineProvider/4"
 Q_DECLARE_INTERFACE(Checkers::EngineProvider, SORVANE_ENGINE_PROVIDER_IID)

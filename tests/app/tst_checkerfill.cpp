@@ -185,11 +185,13 @@ void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts_data()
 
     const QString please = QStringLiteral("; please type the counts that its page shows.");
     QTest::newRow("service unavailable") << Service::Markup << StandInServer::Reply{503, "{}"}
-                                         << QStringLiteral("The checker answered HTTP 503") + please;
+                                         << QStringLiteral("The checker asked us to slow down") + please;
     QTest::newRow("the checker's own 404") << Service::Style << StandInServer::Reply{404, "{}"}
                                            << QStringLiteral("The checker answered HTTP 404") + please;
+    QTest::newRow("the checker's own error") << Service::Style << StandInServer::Reply{500, "{}"}
+                                             << QStringLiteral("The checker answered HTTP 500") + please;
     QTest::newRow("rate limited") << Service::Style << StandInServer::Reply{429, "{}"}
-                                  << QStringLiteral("The checker answered HTTP 429") + please;
+                                  << QStringLiteral("The checker asked us to slow down") + please;
     QTest::newRow("never answers") << Service::Markup << StandInServer::Reply{200, {}, StandInServer::Mode::Silent}
                                    << QStringLiteral("The checker did not answer within 0.4 s") + please;
     QTest::newRow("the page answered 404")
@@ -197,12 +199,18 @@ void CheckerFillTest::saysWhyWhenTheCheckerGivesNoCounts_data()
         << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error","subType":"io","message":)"
                                      R"("HTTP resource not retrievable. The HTTP status from the remote server )"
                                      R"(was: 404."}]})"}
-        << QStringLiteral("The checker could not fetch the page: HTTP 404") + please;
+        << QStringLiteral("The checker could not read the page: HTTP 404") + please;
     QTest::newRow("page not fetched") << Service::Markup
                                       << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error",)"
                                                                    R"("message":"HTTP resource not retrievable."}]})"}
-                                      << QStringLiteral("The checker could not fetch the page") + please;
-    QTest::newRow("not JSON") << Service::Style << StandInServer::Reply{200, "<html>busy</html>"}
+                                      << QStringLiteral("The checker could not read the page") + please;
+    QTest::newRow("the checker failed") << Service::Markup
+                                        << StandInServer::Reply{200, R"({"messages":[{"type":"non-document-error",)"
+                                                                     R"("subType":"internal","message":"Oops."}]})"}
+                                        << QStringLiteral("The checker failed on its own side") + please;
+    QTest::newRow("a web page for JSON") << Service::Style << StandInServer::Reply{200, "<html>busy</html>"}
+                                         << QStringLiteral("The checker asked us to slow down") + please;
+    QTest::newRow("not JSON") << Service::Style << StandInServer::Reply{200, "busy"}
                               << QStringLiteral("The checker's answer could not be read") + please;
     QTest::newRow("a negative count")
         << Service::Style

@@ -3,6 +3,7 @@
 #include "sorvane/version.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTest>
@@ -17,6 +18,7 @@ using Checkers::Failure;
 using Checkers::FailureDetail;
 using Checkers::Service;
 
+Q_DECLARE_METATYPE(Checkers::Answer)
 Q_DECLARE_METATYPE(Checkers::Failure)
 Q_DECLARE_METATYPE(Checkers::FailureDetail)
 Q_DECLARE_METATYPE(Checkers::Service)
@@ -40,6 +42,16 @@ private slots:
     void notesNameTheOutcome();
     void aPageNuCouldNotFetchGivesItsStatus_data();
     void aPageNuCouldNotFetchGivesItsStatus();
+    void nuCheckerSaysWhoseSideItsTroubleIs_data();
+    void nuCheckerSaysWhoseSideItsTroubleIs();
+    void answersAreJudgedByStatusHeadersAndBody_data();
+    void answersAreJudgedByStatusHeadersAndBody();
+    void validatorsAbortPageIsQuotedSafely_data();
+    void validatorsAbortPageIsQuotedSafely();
+    void retryAfterGivesSecondsOrADateFromNow_data();
+    void retryAfterGivesSecondsOrADateFromNow();
+    void everyFailureHasAStableCodeAndASide_data();
+    void everyFailureHasAStableCodeAndASide();
     void requestAddressEncodesTheTypedAddressLikeTheBrowserLinks_data();
     void requestAddressEncodesTheTypedAddressLikeTheBrowserLinks();
     void baseComesFromOverrideThenEnvironmentThenDefault();
@@ -297,11 +309,23 @@ void TestCheckersAnswers::notesNameTheOutcome_data()
     QTest::newRow("the page answered 404") << Failure::PageNotFetched << qint64(0) << qint64(0)
                                            << u"the checker could not fetch the page: HTTP 404"_s
                                            << FailureDetail{.pageStatus = 404}
-                                           << u"The checker could not fetch the page: HTTP 404"_s + please;
+                                           << u"The checker could not read the page: HTTP 404"_s + please;
     QTest::newRow("page not fetched, in the checker's words")
         << Failure::PageNotFetched << qint64(0) << qint64(0)
         << u"the checker could not fetch the page: www.example.invalid: Name or service not known"_s
-        << FailureDetail{} << u"The checker could not fetch the page"_s + please;
+        << FailureDetail{} << u"The checker could not read the page"_s + please;
+    QTest::newRow("asked to slow down") << Failure::RateLimited << qint64(0) << qint64(0)
+                                        << u"HTTP 429 (too many requests) from validator.w3.org"_s
+                                        << FailureDetail{.checkerStatus = 429}
+                                        << u"The checker asked us to slow down"_s + please;
+    QTest::newRow("asked to slow down for a while") << Failure::RateLimited << qint64(0) << qint64(0)
+                                                    << u"HTTP 503 (service unavailable) from jigsaw.w3.org, asking to wait 3600 s"_s
+                                                    << FailureDetail{.checkerStatus = 503, .retryAfter = 3600s}
+                                                    << u"The checker asked us to slow down"_s + please;
+    QTest::newRow("the checker's own failure") << Failure::CheckerFailed << qint64(0) << qint64(0)
+                                               << u"the checker failed on its own side: Schema loading failed."_s
+                                               << FailureDetail{}
+                                               << u"The checker failed on its own side"_s + please;
     QTest::newRow("bad answer") << Failure::BadAnswer << qint64(0) << qint64(0)
                                 << u"the answer is not a JSON object"_s << FailureDetail{}
                                 << u"The checker's answer could not be read"_s + please;
@@ -339,6 +363,12 @@ void TestCheckersAnswers::notesNameTheOutcome()
     case Failure::BadAnswer:
         QCOMPARE(Checkers::badAnswerNote(), note);
         break;
+    case Failure::RateLimited:
+        QCOMPARE(Checkers::rateLimitedNote(), note);
+        break;
+    case Failure::CheckerFailed:
+        QCOMPARE(Checkers::checkerFailedNote(), note);
+        break;
     }
 }
 
@@ -352,16 +382,16 @@ void TestCheckersAnswers::aPageNuCouldNotFetchGivesItsStatus_data()
     const QString please = u"; please type the counts that its page shows."_s;
     QTest::newRow("not found") << QByteArray(R"("HTTP resource not retrievable. The HTTP status from the remote server was: 404.")")
                                << 404 << u"the checker could not fetch the page: HTTP 404"_s
-                               << u"The checker could not fetch the page: HTTP 404"_s + please;
+                               << u"The checker could not read the page: HTTP 404"_s + please;
     QTest::newRow("a server error") << QByteArray(R"("HTTP resource not retrievable. The HTTP status from the remote server was: 500.")")
                                     << 500 << u"the checker could not fetch the page: HTTP 500"_s
-                                    << u"The checker could not fetch the page: HTTP 500"_s + please;
+                                    << u"The checker could not read the page: HTTP 500"_s + please;
     QTest::newRow("no status, the checker's own words")
         << QByteArray(R"("www.example.invalid: Name or service not known")") << 0
         << u"the checker could not fetch the page: www.example.invalid: Name or service not known"_s
-        << u"The checker could not fetch the page"_s + please;
+        << u"The checker could not read the page"_s + please;
     QTest::newRow("no message") << QByteArray() << 0 << u"the checker could not fetch the page"_s
-                                << u"The checker could not fetch the page"_s + please;
+                                << u"The checker could not read the page"_s + please;
 }
 
 // The Nu checker tells only in its message's words what the page answered:
@@ -384,6 +414,329 @@ void TestCheckersAnswers::aPageNuCouldNotFetchGivesItsStatus()
     QVERIFY(!result.detail.checkerStatus);
     QVERIFY(!result.detail.waited);
     QCOMPARE(Checkers::noteFor(result), note);
+}
+
+void TestCheckersAnswers::nuCheckerSaysWhoseSideItsTroubleIs_data()
+{
+    QTest::addColumn<QByteArray>("messages");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("pageStatus"); // 0: none
+
+    const Failure page = Failure::PageNotFetched;
+    const Failure checker = Failure::CheckerFailed;
+    QTest::newRow("io: the page's status")
+        << QByteArray(R"({"type":"non-document-error","subType":"io","message":"HTTP resource not retrievable. The HTTP status from the remote server was: 404."})")
+        << page << u"the checker could not fetch the page: HTTP 404"_s << 404;
+    // What the local Nu checker sends for a loopback port that refuses.
+    QTest::newRow("io: a refused connection")
+        << QByteArray(R"({"type":"non-document-error","subType":"io","message":"HTTP request failed: java.net.ConnectException: Connection refused"})")
+        << page << u"the checker could not fetch the page: HTTP request failed: java.net.ConnectException: Connection refused"_s
+        << 0;
+    QTest::newRow("no subType, as some versions send for a page")
+        << QByteArray(R"({"type":"non-document-error","message":"HTTP resource not retrievable. The HTTP status from the remote server was: 410."})")
+        << page << u"the checker could not fetch the page: HTTP 410"_s << 410;
+    QTest::newRow("internal")
+        << QByteArray(R"({"type":"non-document-error","subType":"internal","message":"Oops. That was not supposed to happen."})")
+        << checker << u"the checker failed on its own side: Oops. That was not supposed to happen."_s << 0;
+    QTest::newRow("schema")
+        << QByteArray(R"({"type":"non-document-error","subType":"schema","message":"Schema loading failed."})")
+        << checker << u"the checker failed on its own side: Schema loading failed."_s << 0;
+    QTest::newRow("internal, without a message")
+        << QByteArray(R"({"type":"non-document-error","subType":"internal"})") << checker
+        << u"the checker failed on its own side"_s << 0;
+    // Not the page's fetching by the checker's own word: the page is not blamed.
+    QTest::newRow("a subType not known")
+        << QByteArray(R"({"type":"non-document-error","subType":"quota","message":"Try later."})") << checker
+        << u"the checker failed on its own side: Try later."_s << 0;
+    QTest::newRow("the checker's own failure wins over the page's")
+        << QByteArray(R"({"type":"non-document-error","subType":"io","message":"Missing scheme"},)"
+                      R"({"type":"non-document-error","subType":"internal","message":"Bad state."})")
+        << checker << u"the checker failed on its own side: Bad state."_s << 0;
+    QTest::newRow("the first of two the page's")
+        << QByteArray(R"({"type":"non-document-error","subType":"io","message":"Missing scheme"},)"
+                      R"({"type":"non-document-error","subType":"io","message":"Unsupported URI scheme."})")
+        << page << u"the checker could not fetch the page: Missing scheme"_s << 0;
+    QTest::newRow("controls and runs of white space in the message")
+        << QByteArray(R"({"type":"non-document-error","subType":"internal","message":"\u001b[31mred\u0007\r\n\t  alert\u0000 "})")
+        << checker << u"the checker failed on its own side: [31mred alert"_s << 0;
+    QTest::newRow("a long message is cut short")
+        << QByteArray(R"({"type":"non-document-error","subType":"schema","message":")") + QByteArray(500, 'x') + "\"}"
+        << checker << u"the checker failed on its own side: "_s + QString(119, u'x') + u'…' << 0;
+}
+
+// Whose side the trouble is on the Nu checker says with its subType; the
+// reason quotes its message, made safe for a terminal.
+void TestCheckersAnswers::nuCheckerSaysWhoseSideItsTroubleIs()
+{
+    QFETCH(QByteArray, messages);
+    QFETCH(Failure, failure);
+    QFETCH(QString, reason);
+    QFETCH(int, pageStatus);
+
+    const Checkers::Result result =
+        Checkers::parseMarkupAnswer(R"({"url":"http://a.example/","messages":[{"type":"error"},)" + messages + "]}");
+    QCOMPARE(result.failure, failure);
+    QCOMPARE(result.reason, reason);
+    QCOMPARE(result.detail.pageStatus.value_or(0), pageStatus);
+    QCOMPARE(Checkers::isPageSide(result.failure), failure == Failure::PageNotFetched);
+}
+
+namespace {
+
+Checkers::Answer answerOf(int status, const QByteArray &body, const QList<QByteArray> &headers = {})
+{
+    Checkers::Answer answer;
+    answer.status = status;
+    answer.body = body;
+    answer.received = QDateTime(QDate(2026, 12, 18), QTime(21, 0), Qt::UTC);
+    answer.host = u"checker.example"_s;
+    for (const QByteArray &header : headers) {
+        const qsizetype colon = header.indexOf(':');
+        const QByteArray name = header.left(colon).toLower();
+        const QByteArray value = header.mid(colon + 1).trimmed();
+        if (name == "content-type")
+            answer.contentType = value;
+        else if (name == "retry-after")
+            answer.retryAfter = value;
+        else if (name == "x-w3c-validator-status")
+            answer.validatorStatus = value;
+        else if (name == "date")
+            answer.date = value;
+    }
+    return answer;
+}
+
+// The CSS validator's page for a check it gave up, shaped like the real one:
+// its whole page, then the target and a div of class "error" with the message.
+QByteArray abortPage(const QByteArray &message)
+{
+    return R"(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Strict//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd">
+<html xmlns="http://www.w3.org/1999/xhtml" lang="en" xml:lang="en">
+<head><title>W3C CSS Validator results</title><style type="text/css">div.error { color: red }</style></head>
+<body><div id="banner"><h1 id="title"><a href="http://www.w3.org/"><img alt="W3C" src="images/w3c.png" /></a>
+CSS Validation Service</h1><p id="tagline">Check Cascading Style Sheets (CSS) and (X)HTML documents with style sheets</p></div>
+<h2>Target: http://www.example.invalid/</h2>
+<div class="error">
+)" + message + R"(
+</p></div>
+<hr />
+<p><img src='images/mwcss.gif' alt='made with CSS' /></p>
+<address><a href='Email.html'>www-validator-css</a></address>
+</body></html>
+)";
+}
+
+const QByteArray htmlType = "Content-Type: text/html;charset=utf-8";
+const QByteArray abortHeader = "X-W3C-Validator-Status: Abort";
+
+} // namespace
+
+void TestCheckersAnswers::answersAreJudgedByStatusHeadersAndBody_data()
+{
+    QTest::addColumn<Service>("service");
+    QTest::addColumn<Checkers::Answer>("answer");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("checkerStatus"); // -1: none
+    QTest::addColumn<int>("retryAfter");    // seconds, -1: none
+
+    const Service m = Service::Markup;
+    const Service s = Service::Style;
+    const QByteArray page = "<!DOCTYPE html><title>Slow down</title><p>Too many requests.";
+    const QByteArray ioError = "<p>I/O Error: Unknown host: www.example.invalid";
+
+    QTest::newRow("counts") << m << answerOf(200, Checkers::sampleAnswer(m, {2, 1})) << Failure::None << QString()
+                            << -1 << -1;
+    QTest::newRow("counts in a 203") << s << answerOf(203, Checkers::sampleAnswer(s, {1, 0})) << Failure::None
+                                     << QString() << -1 << -1;
+    QTest::newRow("429") << m << answerOf(429, page, {htmlType}) << Failure::RateLimited
+                         << u"HTTP 429 (too many requests) from checker.example"_s << 429 << -1;
+    QTest::newRow("429 asking for a wait") << m << answerOf(429, {}, {"Retry-After: 30"}) << Failure::RateLimited
+                                           << u"HTTP 429 (too many requests) from checker.example, asking to wait 30 s"_s
+                                           << 429 << 30;
+    QTest::newRow("403") << s << answerOf(403, page, {htmlType}) << Failure::RateLimited
+                         << u"HTTP 403 (forbidden) from checker.example"_s << 403 << -1;
+    QTest::newRow("503 asking for a wait until a date")
+        << s << answerOf(503, page, {htmlType, "Retry-After: Fri, 18 Dec 2026 21:02:00 GMT"}) << Failure::RateLimited
+        << u"HTTP 503 (service unavailable) from checker.example, asking to wait 120 s"_s << 503 << 120;
+    // Taken from the checker's clock, which is an hour ahead of this one.
+    QTest::newRow("a date by the checker's own clock")
+        << m
+        << answerOf(503, {}, {"Date: Fri, 18 Dec 2026 22:00:00 GMT", "Retry-After: Fri, 18 Dec 2026 22:00:05 GMT"})
+        << Failure::RateLimited << u"HTTP 503 (service unavailable) from checker.example, asking to wait 5 s"_s
+        << 503 << 5;
+    QTest::newRow("an unreadable Retry-After") << m << answerOf(429, {}, {"Retry-After: soon"})
+                                               << Failure::RateLimited
+                                               << u"HTTP 429 (too many requests) from checker.example"_s << 429 << -1;
+    QTest::newRow("a web page for JSON") << m << answerOf(200, page, {htmlType}) << Failure::RateLimited
+                                         << u"checker.example answered with a web page instead of JSON"_s << 200
+                                         << -1;
+    QTest::newRow("a web page for JSON, asking for a wait")
+        << s << answerOf(200, page, {"Content-Type: TEXT/HTML", "Retry-After: 2"}) << Failure::RateLimited
+        << u"checker.example answered with a web page instead of JSON, asking to wait 2 s"_s << 200 << 2;
+    QTest::newRow("a web page called JSON") << m
+                                            << answerOf(200, "\xEF\xBB\xBF \n" + page, {"Content-Type: application/json"})
+                                            << Failure::RateLimited
+                                            << u"checker.example answered with a web page instead of JSON"_s << 200
+                                            << -1;
+    QTest::newRow("XHTML for JSON") << m << answerOf(203, "{}", {"Content-Type: application/xhtml+xml"})
+                                    << Failure::RateLimited
+                                    << u"checker.example answered with a web page instead of JSON"_s << 203 << -1;
+    QTest::newRow("the validator gave up on the page")
+        << s << answerOf(500, abortPage(ioError), {htmlType, abortHeader}) << Failure::PageNotFetched
+        << u"the checker could not fetch the page: I/O Error: Unknown host: www.example.invalid"_s << -1 << -1;
+    QTest::newRow("the validator gave up on the page, its type unsaid")
+        << s << answerOf(500, abortPage(ioError), {"X-W3C-Validator-Status:  abort "}) << Failure::PageNotFetched
+        << u"the checker could not fetch the page: I/O Error: Unknown host: www.example.invalid"_s << -1 << -1;
+    QTest::newRow("the validator gave up on its own error")
+        << s << answerOf(500, abortPage("<p>Oups! Internal error!</p><p>"), {htmlType, abortHeader})
+        << Failure::CheckerFailed << u"the checker failed on its own side: Oups! Internal error!"_s << 500 << -1;
+    QTest::newRow("a 500 with no Abort") << s << answerOf(500, abortPage(ioError), {htmlType})
+                                         << Failure::Unreachable
+                                         << u"HTTP 500 (internal server error) from checker.example"_s << 500 << -1;
+    QTest::newRow("an Abort with no page") << s << answerOf(500, R"({"error":"x"})", {"Content-Type: application/json", abortHeader})
+                                           << Failure::Unreachable
+                                           << u"HTTP 500 (internal server error) from checker.example"_s << 500 << -1;
+    QTest::newRow("an Abort from the markup checker") << m << answerOf(500, abortPage(ioError), {htmlType, abortHeader})
+                                                      << Failure::Unreachable
+                                                      << u"HTTP 500 (internal server error) from checker.example"_s
+                                                      << 500 << -1;
+    QTest::newRow("a 404 of the checker") << m << answerOf(404, page, {htmlType}) << Failure::Unreachable
+                                          << u"HTTP 404 (not found) from checker.example"_s << 404 << -1;
+    QTest::newRow("a 502 asking for a wait") << m << answerOf(502, {}, {"Retry-After: 5"}) << Failure::Unreachable
+                                             << u"HTTP 502 (bad gateway) from checker.example"_s << 502 << -1;
+    QTest::newRow("no content") << m << answerOf(204, {}) << Failure::BadAnswer
+                                << u"HTTP 204 from checker.example, not an answer"_s << 204 << -1;
+    QTest::newRow("not the service's JSON") << s << answerOf(200, "{}") << Failure::BadAnswer
+                                            << u"the answer has no cssvalidation object"_s << -1 << -1;
+}
+
+void TestCheckersAnswers::answersAreJudgedByStatusHeadersAndBody()
+{
+    QFETCH(Service, service);
+    QFETCH(Checkers::Answer, answer);
+    QFETCH(Failure, failure);
+    QFETCH(QString, reason);
+    QFETCH(int, checkerStatus);
+    QFETCH(int, retryAfter);
+
+    const Checkers::Result result = Checkers::readAnswer(service, answer);
+    QCOMPARE(result.failure, failure);
+    QCOMPARE(result.reason, reason);
+    QCOMPARE(result.detail.checkerStatus.value_or(-1), checkerStatus);
+    QCOMPARE(result.detail.retryAfter.value_or(-1s).count(), retryAfter);
+    QVERIFY(!result.detail.waited);
+    QVERIFY(!result.detail.pageStatus);
+}
+
+void TestCheckersAnswers::validatorsAbortPageIsQuotedSafely_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("quoted");
+
+    QTest::newRow("the common entities")
+        << QByteArray("<p>I/O Error: &lt;b&gt; &amp; &quot;x&quot; &#39;y&#39; &#x41;&#66;&nbsp;&hellip;&bogus; &#0; &#xD800;")
+        << u"I/O Error: <b> & \"x\" 'y' AB …&bogus; &#0; &#xD800;"_s;
+    QTest::newRow("tags inside") << QByteArray("<p><strong>I/O</strong> Error:<br/>Unknown<span\nclass='x'> host</span>")
+                                 << u"I/O Error: Unknown host"_s;
+    QTest::newRow("scripts, styles and comments left out")
+        << QByteArray("<p>I/O<!-- a <b>comment</b> --> Error<script>alert('x')</script><style>p{}</style>: gone")
+        << u"I/O Error : gone"_s;
+    QTest::newRow("a comment left open hides the rest") << QByteArray("<p>I/O Error: gone<!-- and <b>more")
+                                                        << u"I/O Error: gone"_s;
+    QTest::newRow("a script left open hides the rest") << QByteArray("<p>I/O Error: gone<script>x = '</scrip';")
+                                                       << u"I/O Error: gone"_s;
+    QTest::newRow("a script in capitals") << QByteArray("<p>I/O<SCRIPT type='x'>a</Script > Error")
+                                          << u"I/O Error"_s;
+    QTest::newRow("a tag that only starts like a script") << QByteArray("<p>I/O <scripted>Error</scripted>")
+                                                          << u"I/O Error"_s;
+    QTest::newRow("controls, raw and decoded")
+        << QByteArray("<p>I/O\x01 Error:\r\n\t\x1b[2J&#7;&#x1B;[0m the\x7f end") << u"I/O Error: [2J [0m the end"_s;
+    QTest::newRow("divs inside the message's")
+        << QByteArray("<div><p>I/O Error:</p></div><div>second part</div>") << u"I/O Error: second part"_s;
+    QTest::newRow("non-ASCII") << QByteArray("<p>I/O Error: caf\xC3\xA9 \xF0\x9F\x98\x80 \xFF")
+                               << u"I/O Error: café 😀 \uFFFD"_s;
+    QTest::newRow("a long message is cut short")
+        << "<p>I/O Error: " + QByteArray(1000, 'y') << u"I/O Error: "_s + QString(188, u'y') + u'…';
+    QTest::newRow("a long message of wide characters is cut short between them")
+        << "<p>" + QByteArray(300, 'z').replace("z", "\xF0\x9F\x98\x80") << u"😀"_s.repeated(199) + u'…';
+}
+
+// The validator's message, from the HTML of its page, is quoted in the
+// reason as plain text that is safe to show and print.
+void TestCheckersAnswers::validatorsAbortPageIsQuotedSafely()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, quoted);
+
+    const Checkers::Result result = Checkers::readAnswer(Service::Style, answerOf(500, abortPage(message), {abortHeader}));
+    QCOMPARE(result.failure, Failure::PageNotFetched);
+    QCOMPARE(result.reason, u"the checker could not fetch the page: "_s + quoted);
+}
+
+void TestCheckersAnswers::retryAfterGivesSecondsOrADateFromNow_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("seconds"); // -1: unset
+
+    QTest::newRow("seconds") << QByteArray("1") << 1;
+    QTest::newRow("none at all") << QByteArray("0") << 0;
+    QTest::newRow("with white space") << QByteArray(" 120 ") << 120;
+    QTest::newRow("leading zeros") << QByteArray("0000000000090") << 90;
+    QTest::newRow("an hour") << QByteArray("3600") << 3600;
+    QTest::newRow("more than a day") << QByteArray("90000") << 86400;
+    QTest::newRow("more than 64 bits") << QByteArray("123456789012345678901234567890") << 86400;
+    QTest::newRow("negative") << QByteArray("-5") << -1;
+    QTest::newRow("a fraction") << QByteArray("1.5") << -1;
+    QTest::newRow("words") << QByteArray("soon") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+    QTest::newRow("a date") << QByteArray("Fri, 18 Dec 2026 21:00:30 GMT") << 30;
+    QTest::newRow("a date in the old form") << QByteArray("Friday, 18-Dec-26 21:01:00 GMT") << 60;
+    QTest::newRow("a date as asctime gives it") << QByteArray("Fri Dec 18 21:02:00 2026") << 120;
+    QTest::newRow("a date as asctime gives it, one-digit day") << QByteArray("Fri Dec  4 21:00:00 2026") << 0;
+    QTest::newRow("a date gone by") << QByteArray("Fri, 18 Dec 2026 20:59:00 GMT") << 0;
+    QTest::newRow("a date far ahead") << QByteArray("Fri, 01 Jan 2100 00:00:00 GMT") << 86400;
+    QTest::newRow("a date that does not exist") << QByteArray("Tue, 31 Feb 2026 21:00:30 GMT") << -1;
+    QTest::newRow("a date without its zone") << QByteArray("Fri, 18 Dec 2026 21:00:30") << -1;
+    QTest::newRow("a date in another zone") << QByteArray("Fri, 18 Dec 2026 21:00:30 +0100") << -1;
+    QTest::newRow("a month not known") << QByteArray("Fri, 18 Dex 2026 21:00:30 GMT") << -1;
+}
+
+void TestCheckersAnswers::retryAfterGivesSecondsOrADateFromNow()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, seconds);
+
+    const QDateTime now(QDate(2026, 12, 18), QTime(21, 0), Qt::UTC);
+    QCOMPARE(Checkers::retryAfterIn(value, now).value_or(-1s).count(), seconds);
+}
+
+void TestCheckersAnswers::everyFailureHasAStableCodeAndASide_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<bool>("pageSide");
+
+    QTest::newRow("none") << Failure::None << QByteArray() << false;
+    QTest::newRow("unreachable") << Failure::Unreachable << QByteArray("unreachable") << false;
+    QTest::newRow("rate limited") << Failure::RateLimited << QByteArray("rate-limited") << false;
+    QTest::newRow("bad answer") << Failure::BadAnswer << QByteArray("bad-answer") << false;
+    QTest::newRow("checker failed") << Failure::CheckerFailed << QByteArray("checker-failed") << false;
+    QTest::newRow("page not fetched") << Failure::PageNotFetched << QByteArray("page-not-fetched") << true;
+}
+
+// The codes are what other programs read from the batch output: they must
+// not change with the words of the reasons and notes.
+void TestCheckersAnswers::everyFailureHasAStableCodeAndASide()
+{
+    QFETCH(Failure, failure);
+    QFETCH(QByteArray, code);
+    QFETCH(bool, pageSide);
+
+    QCOMPARE(QByteArray(Checkers::errorCode(failure)), code);
+    QCOMPARE(Checkers::errorCode(failure) == nullptr, failure == Failure::None);
+    QCOMPARE(Checkers::isPageSide(failure), pageSide);
 }
 
 void TestCheckersAnswers::requestAddressEncodesTheTypedAddressLikeTheBrowserLinks_data()

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -28,6 +29,7 @@ using Checkers::Service;
 Q_DECLARE_METATYPE(Checkers::Failure)
 Q_DECLARE_METATYPE(Checkers::FailureDetail)
 Q_DECLARE_METATYPE(Checkers::Service)
+Q_DECLARE_METATYPE(StandInServer::Reply)
 
 class TestCheckersClient : public QObject
 {
@@ -49,6 +51,10 @@ private slots:
     void redirectToAnotherHostIsRefusedWithoutAsking();
     void refusedRedirectIsReportedWithItsTarget_data();
     void refusedRedirectIsReportedWithItsTarget();
+    void refusalIsAskedOnceMoreWhenTheWaitIsShort_data();
+    void refusalIsAskedOnceMoreWhenTheWaitIsShort();
+    void waitingRequestIsStoppedByCancelOrANewerCheck_data();
+    void waitingRequestIsStoppedByCancelOrANewerCheck();
     void secondRequestReplacesThePendingOne();
     void cancelledRequestIsNeverDelivered();
     void servicesDoNotReplaceEachOther();
@@ -62,12 +68,23 @@ private:
         QString typed;
         Checkers::Result result;
     };
+    struct Retry {
+        Service service;
+        quint64 id;
+        std::chrono::seconds wait;
+        qsizetype deliveredBefore; // how many results had come by then
+    };
 
     Checkers::Client *newClient(std::chrono::milliseconds timeout = 10s);
     StandInServer::Reply route(const StandInServer::Request &request);
 
     StandInServer *m_server = nullptr;
     QList<Delivery> m_deliveries;
+    QList<Retry> m_retries;
+    // The answers of /queue/ and /marker/, one for each request in turn; the
+    // last one stays.
+    QList<StandInServer::Reply> m_queue;
+    QList<StandInServer::Reply> m_markerQueue;
 };
 
 namespace {
@@ -152,7 +169,14 @@ StandInServer::Reply TestCheckersClient::route(const StandInServer::Request &req
     const QByteArray query = mark < 0 ? QByteArray() : request.target.mid(mark);
     const QByteArray markup = Checkers::sampleAnswer(Service::Markup, {2, 1});
     const QByteArray html = "<!DOCTYPE html><title>Oops</title><p>Something went wrong.";
+    const QByteArray abortPage = "<!DOCTYPE html><html><head><title>W3C CSS Validator results</title></head><body>"
+                                 "<h2>Target: http://www.example.invalid/</h2>\n<div class=\"error\">\n<p>I/O Error: \n"
+                                 "Unknown host: www.example.invalid\n</p></div>\n<hr />\n</body></html>\n";
 
+    if (path == "/queue/" || path == "/marker/") {
+        QList<StandInServer::Reply> &queue = path == "/queue/" ? m_queue : m_markerQueue;
+        return queue.size() > 1 ? queue.takeFirst() : queue.value(0, json(markup));
+    }
     if (path == "/nu/")
         return json(markup);
     if (path == "/css-validator/validator")
@@ -163,6 +187,14 @@ StandInServer::Reply TestCheckersClient::route(const StandInServer::Request &req
         return json(R"({"messages":[{"type":"non-document-error","subType":"io","message":"HTTP resource not retrievable. The HTTP status from the remote server was: 404."}]})");
     if (path == "/html-instead/")
         return {200, html, Mode::Complete, {"Content-Type: text/html"}};
+    if (path == "/plain-text/")
+        return {200, "Busy, try again later.", Mode::Complete, {"Content-Type: text/plain"}};
+    if (path == "/abort/")
+        return {500, abortPage, Mode::Complete, {"Content-Type: text/html;charset=utf-8", "X-W3C-Validator-Status: Abort"}};
+    if (path == "/endless-abort/")
+        return {500, abortPage, Mode::Endless, {"Content-Type: text/html;charset=utf-8", "X-W3C-Validator-Status: Abort"}};
+    if (path == "/nu-internal/")
+        return json(R"({"messages":[{"type":"non-document-error","subType":"internal","message":"Schema loading failed."}]})");
     if (path == "/counts-as-strings/")
         return json(R"({"cssvalidation":{"result":{"errorcount":"3","warningcount":"1"}}})");
     if (path == "/negative/")
@@ -205,6 +237,9 @@ StandInServer::Reply TestCheckersClient::route(const StandInServer::Request &req
 void TestCheckersClient::init()
 {
     m_deliveries.clear();
+    m_retries.clear();
+    m_queue.clear();
+    m_markerQueue.clear();
     m_server = new StandInServer([this](const StandInServer::Request &request) { return route(request); }, this);
     QVERIFY(m_server->isListening());
 }
@@ -223,6 +258,9 @@ Checkers::Client *TestCheckersClient::newClient(std::chrono::milliseconds timeou
             [this](Service service, quint64 id, const QString &typed, const Checkers::Result &result) {
                 m_deliveries.append({service, id, typed, result});
             });
+    connect(client, &Checkers::Client::retrying, this, [this](Service service, quint64 id, std::chrono::seconds wait) {
+        m_retries.append({service, id, wait, m_deliveries.size()});
+    });
     return client;
 }
 
@@ -287,13 +325,25 @@ void TestCheckersClient::troubleEndsInAFailureResult_data()
     const QString origin = u"http://127.0.0.1:%1"_s;
 
     QTest::newRow("HTTP 404") << m << origin + u"/status/404/"_s << 10'000 << Failure::Unreachable << u"HTTP 404"_s;
-    QTest::newRow("HTTP 429") << m << origin + u"/status/429/"_s << 10'000 << Failure::Unreachable << u"HTTP 429"_s;
+    QTest::newRow("HTTP 429") << m << origin + u"/status/429/"_s << 10'000 << Failure::RateLimited << u"HTTP 429"_s;
+    QTest::newRow("HTTP 403") << s << origin + u"/status/403/"_s << 10'000 << Failure::RateLimited << u"HTTP 403"_s;
     QTest::newRow("HTTP 500") << s << origin + u"/status/500/"_s << 10'000 << Failure::Unreachable << u"HTTP 500"_s;
-    QTest::newRow("HTTP 503") << s << origin + u"/status/503/"_s << 10'000 << Failure::Unreachable << u"HTTP 503"_s;
+    QTest::newRow("HTTP 503") << s << origin + u"/status/503/"_s << 10'000 << Failure::RateLimited << u"HTTP 503"_s;
+    QTest::newRow("the validator gave up on the page")
+        << s << origin + u"/abort/"_s << 10'000 << Failure::PageNotFetched
+        << u"the checker could not fetch the page: I/O Error: Unknown host: www.example.invalid"_s;
+    QTest::newRow("the validator's error page goes on without end")
+        << s << origin + u"/endless-abort/"_s << 10'000 << Failure::PageNotFetched
+        << u"the checker could not fetch the page: I/O Error: Unknown host: www.example.invalid"_s;
+    QTest::newRow("the Nu checker failed on its own side")
+        << m << origin + u"/nu-internal/"_s << 10'000 << Failure::CheckerFailed
+        << u"the checker failed on its own side: Schema loading failed."_s;
     QTest::newRow("page not fetched") << m << origin + u"/not-fetched/"_s << 10'000 << Failure::PageNotFetched
                                       << u"404"_s;
-    QTest::newRow("HTML instead of JSON") << m << origin + u"/html-instead/"_s << 10'000 << Failure::BadAnswer
-                                          << u"JSON"_s;
+    QTest::newRow("HTML instead of JSON") << m << origin + u"/html-instead/"_s << 10'000 << Failure::RateLimited
+                                          << u"web page instead of JSON"_s;
+    QTest::newRow("neither HTML nor JSON") << m << origin + u"/plain-text/"_s << 10'000 << Failure::BadAnswer
+                                           << u"JSON"_s;
     QTest::newRow("counts as strings") << s << origin + u"/counts-as-strings/"_s << 10'000 << Failure::BadAnswer
                                        << u"errorcount"_s;
     QTest::newRow("negative count") << s << origin + u"/negative/"_s << 10'000 << Failure::BadAnswer
@@ -360,10 +410,15 @@ void TestCheckersClient::notesAreBuiltFromWhatTheFailureCarries_data()
     QTest::newRow("never answers") << QByteArray("/silent/") << 300 << FailureDetail{.waited = 300ms}
                                    << u"The checker did not answer within 0.3 s"_s + please;
     QTest::newRow("the checker busy") << QByteArray("/status/503/") << 10'000 << FailureDetail{.checkerStatus = 503}
-                                      << u"The checker answered HTTP 503"_s + please;
+                                      << u"The checker asked us to slow down"_s + please;
+    QTest::newRow("the checker's own error") << QByteArray("/status/500/") << 10'000
+                                             << FailureDetail{.checkerStatus = 500}
+                                             << u"The checker answered HTTP 500"_s + please;
     QTest::newRow("the page answered 404") << QByteArray("/not-fetched/") << 10'000
                                            << FailureDetail{.pageStatus = 404}
-                                           << u"The checker could not fetch the page: HTTP 404"_s + please;
+                                           << u"The checker could not read the page: HTTP 404"_s + please;
+    QTest::newRow("the checker failed on its own side") << QByteArray("/nu-internal/") << 10'000 << FailureDetail{}
+                                                        << u"The checker failed on its own side"_s + please;
     QTest::newRow("an answer of another status") << QByteArray("/status/204/") << 10'000
                                                  << FailureDetail{.checkerStatus = 204}
                                                  << u"The checker's answer could not be read"_s + please;
@@ -516,6 +571,152 @@ void TestCheckersClient::refusedRedirectIsReportedWithItsTarget()
              qPrintable(result.reason));
     QVERIFY2(!result.reason.contains(QString::fromLatin1(path)), qPrintable(result.reason));
     QCOMPARE(m_server->requests.size(), requests);
+}
+
+void TestCheckersClient::refusalIsAskedOnceMoreWhenTheWaitIsShort_data()
+{
+    using Mode = StandInServer::Mode;
+    QTest::addColumn<QList<StandInServer::Reply>>("replies");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("waited"); // the wait that retrying() gave, in seconds; -1: no retrying()
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("retryAfter"); // in the result's detail, seconds; -1: unset
+
+    const QByteArray page = "<!DOCTYPE html><title>Slow down</title>";
+    const auto refusal = [&](int status, const QByteArray &retryAfter) {
+        QList<QByteArray> headers{"Content-Type: text/html"};
+        if (!retryAfter.isEmpty())
+            headers.append("Retry-After: " + retryAfter);
+        return StandInServer::Reply{status, page, Mode::Complete, headers};
+    };
+    const StandInServer::Reply counts = json(Checkers::sampleAnswer(Service::Markup, {2, 1}));
+    StandInServer::Reply slowCounts = counts;
+    slowCounts.delay = 500ms;
+    const StandInServer::Reply silent{200, {}, Mode::Silent};
+
+    QTest::newRow("429 asking for 1 s, then counts")
+        << QList{refusal(429, "1"), counts} << 10'000 << 1 << Failure::None << -1;
+    QTest::newRow("429 asking for 1 s, twice")
+        << QList{refusal(429, "1"), refusal(429, "1")} << 10'000 << 1 << Failure::RateLimited << 1;
+    QTest::newRow("503 asking for no wait, then counts")
+        << QList{refusal(503, "0"), counts} << 10'000 << 0 << Failure::None << -1;
+    QTest::newRow("403 asking for 1 s, then counts")
+        << QList{refusal(403, "1"), counts} << 10'000 << 1 << Failure::None << -1;
+    QTest::newRow("a web page for JSON asking for 1 s, then counts")
+        << QList{refusal(200, "1"), counts} << 10'000 << 1 << Failure::None << -1;
+    QTest::newRow("429 without Retry-After") << QList{refusal(429, {}), counts} << 10'000 << -1
+                                             << Failure::RateLimited << -1;
+    QTest::newRow("503 without Retry-After") << QList{refusal(503, {}), counts} << 10'000 << -1
+                                             << Failure::RateLimited << -1;
+    QTest::newRow("403 without Retry-After") << QList{refusal(403, {}), counts} << 10'000 << -1
+                                             << Failure::RateLimited << -1;
+    QTest::newRow("a web page for JSON without Retry-After") << QList{refusal(200, {}), counts} << 10'000 << -1
+                                                             << Failure::RateLimited << -1;
+    QTest::newRow("429 asking for an hour") << QList{refusal(429, "3600"), counts} << 10'000 << -1
+                                            << Failure::RateLimited << 3600;
+    QTest::newRow("429 asking for just longer than is waited") << QList{refusal(429, "121"), counts} << 10'000
+                                                               << -1 << Failure::RateLimited << 121;
+    // The wait is no part of either attempt's time-out: a deadline over the
+    // whole would have passed before the second answer.
+    QTest::newRow("each attempt has its own time-out")
+        << QList{refusal(429, "1"), slowCounts} << 800 << 1 << Failure::None << -1;
+    QTest::newRow("the second attempt times out on its own")
+        << QList{refusal(429, "1"), silent} << 800 << 1 << Failure::Unreachable << -1;
+}
+
+// A checker that refuses for now and asks for a short wait is asked the
+// same once more after it, and only once; any other refusal is the result
+// at once, after one request.
+void TestCheckersClient::refusalIsAskedOnceMoreWhenTheWaitIsShort()
+{
+    QFETCH(QList<StandInServer::Reply>, replies);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, waited);
+    QFETCH(Failure, failure);
+    QFETCH(int, retryAfter);
+
+    m_queue = replies;
+    Checkers::Client *client = newClient(std::chrono::milliseconds(timeoutMs));
+    client->setBase(Service::Markup, QUrl::fromEncoded(m_server->origin() + "/queue/"));
+    const quint64 id = client->check(Service::Markup, typedAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, generous);
+    // Whatever was left to come of the request, nothing can once its
+    // connections are closed.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections, 0, generous);
+    QCoreApplication::processEvents();
+
+    const Checkers::Result &result = m_deliveries.first().result;
+    QVERIFY2(result.failure == failure, qPrintable(result.reason));
+    if (failure == Failure::None)
+        QCOMPARE(result.counts, (Counts{2, 1}));
+    QCOMPARE(result.detail.retryAfter.value_or(-1s).count(), retryAfter);
+    QCOMPARE(m_deliveries.first().id, id);
+    QCOMPARE(m_deliveries.size(), 1);
+    QVERIFY(!client->isPending(Service::Markup));
+
+    QCOMPARE(m_retries.size(), waited < 0 ? 0 : 1);
+    QCOMPARE(m_server->requests.size(), waited < 0 ? 1 : 2);
+    if (waited >= 0) {
+        const Retry &retry = m_retries.first();
+        QCOMPARE(retry.service, Service::Markup);
+        QCOMPARE(retry.id, id);
+        QCOMPARE(retry.wait.count(), waited);
+        QCOMPARE(retry.deliveredBefore, 0);
+        QCOMPARE(m_server->requests.last().target, m_server->requests.first().target);
+    }
+}
+
+void TestCheckersClient::waitingRequestIsStoppedByCancelOrANewerCheck_data()
+{
+    QTest::addColumn<bool>("newerCheck");
+
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("replaced by a newer check") << true;
+}
+
+// A request waiting to be asked again is never asked again once cancelled
+// or replaced. Meanwhile the other service waits longer, from later on: once
+// it has been asked again, the first one's wait would long have run out.
+void TestCheckersClient::waitingRequestIsStoppedByCancelOrANewerCheck()
+{
+    QFETCH(bool, newerCheck);
+
+    const auto refusal = [](const QByteArray &retryAfter) {
+        return StandInServer::Reply{429, {}, StandInServer::Mode::Complete, {"Retry-After: " + retryAfter}};
+    };
+    m_queue = {refusal("1"), json(Checkers::sampleAnswer(Service::Markup, {2, 1}))};
+    m_markerQueue = {refusal("2"), json(Checkers::sampleAnswer(Service::Style, {3, 12}))};
+    const auto asked = [this](const QByteArray &path) {
+        return std::count_if(m_server->requests.cbegin(), m_server->requests.cend(),
+                             [&](const StandInServer::Request &request) { return request.target.startsWith(path); });
+    };
+
+    Checkers::Client *client = newClient();
+    client->setBase(Service::Markup, QUrl::fromEncoded(m_server->origin() + "/queue/"));
+    client->setBase(Service::Style, QUrl::fromEncoded(m_server->origin() + "/marker/"));
+    client->check(Service::Markup, typedAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(m_retries.size(), 1, generous);
+    if (newerCheck) {
+        // Left pending, so that a wait still running would ask it again.
+        client->setBase(Service::Markup, QUrl::fromEncoded(m_server->origin() + "/silent/"));
+        client->check(Service::Markup, u"http://second.example/"_s);
+    } else {
+        client->cancel(Service::Markup);
+    }
+    QCOMPARE(client->isPending(Service::Markup), newerCheck);
+
+    client->check(Service::Style, typedAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, generous);
+    QCOMPARE(m_deliveries.first().service, Service::Style);
+    QVERIFY2(m_deliveries.first().result.ok(), qPrintable(m_deliveries.first().result.reason));
+    QCOMPARE(m_retries.size(), 2);
+    QCOMPARE(asked("/marker/"), 2);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(asked("/queue/"), 1);
+    QCOMPARE(asked("/silent/"), newerCheck ? 1 : 0);
+    QCOMPARE(client->isPending(Service::Markup), newerCheck);
+    client->cancel(Service::Markup);
 }
 
 void TestCheckersClient::secondRequestReplacesThePendingOne()

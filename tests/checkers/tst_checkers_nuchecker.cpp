@@ -42,7 +42,8 @@ private slots:
     void cleanupTestCase();
     void serviceCountsMatchTheCommandLine_data();
     void serviceCountsMatchTheCommandLine();
-    void missingPageIsReportedAsNotFetched();
+    void pageItCannotFetchIsThePagesSide_data();
+    void pageItCannotFetchIsThePagesSide();
 
 private:
     QString fetchJar();
@@ -240,12 +241,42 @@ void TestCheckersNuChecker::serviceCountsMatchTheCommandLine()
     QCOMPARE(m_site->requests.last().target, u'/' + page.toLatin1());
 }
 
-void TestCheckersNuChecker::missingPageIsReportedAsNotFetched()
+void TestCheckersNuChecker::pageItCannotFetchIsThePagesSide_data()
 {
-    const Checkers::Result result = ask(QString::fromLatin1(m_site->origin()) + u"/missing.html"_s);
+    QTest::addColumn<QString>("page"); // %1: the site's origin, %2: a closed port
+    QTest::addColumn<QString>("reasonNames");
+    QTest::addColumn<int>("pageStatus"); // 0: none
+    QTest::addColumn<QString>("note");
+
+    const QString please = u"; please type the counts that its page shows."_s;
+    QTest::newRow("a missing page") << u"%1/missing.html"_s << u"the checker could not fetch the page: HTTP 404"_s
+                                    << 404 << u"The checker could not read the page: HTTP 404"_s + please;
+    QTest::newRow("a port that refuses") << u"http://127.0.0.1:%2/"_s << u"the checker could not fetch the page: "_s
+                                         << 0 << u"The checker could not read the page"_s + please;
+}
+
+// What the real checker answers for a page it cannot fetch is read as the
+// page's side, never the checker's own failure.
+void TestCheckersNuChecker::pageItCannotFetchIsThePagesSide()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, reasonNames);
+    QFETCH(int, pageStatus);
+    QFETCH(QString, note);
+
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const Checkers::Result result =
+        ask(page.arg(QString::fromLatin1(m_site->origin()), QString::number(closedPort)));
     QCOMPARE(result.failure, Failure::PageNotFetched);
-    QVERIFY2(result.reason.contains(u"404"_s), qPrintable(result.reason));
-    QCOMPARE(result.detail.pageStatus.value_or(0), 404);
+    QVERIFY(Checkers::isPageSide(result.failure));
+    QVERIFY2(result.reason.startsWith(reasonNames), qPrintable(result.reason));
+    QCOMPARE(result.detail.pageStatus.value_or(0), pageStatus);
+    QCOMPARE(Checkers::noteFor(result), note);
 }
 
 int main(int argc, char **argv)

@@ -1,10 +1,14 @@
 #include "checkers/answers.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QString>
+#include <QTime>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +23,13 @@
 //    markup counts never exceed the messages, the style counts are exactly
 //    the numbers in the answer;
 //  - no answer cut short of its end is counted;
-//  - reading is deterministic, and every result has a note.
+//  - reading is deterministic, and every result has a note;
+//  - every reason is one line of printable text, and what it quotes of
+//    the CSS validator's page is no longer than 200 characters;
+//  - the CSS validator's page for a check it gave up always blames the
+//    page or the validator, and a web page where JSON was asked for is
+//    always a refusal;
+//  - a wait read from Retry-After is never negative nor beyond a day.
 namespace {
 
 [[noreturn]] void violation(const char *property, const QByteArray &answer)
@@ -27,6 +37,20 @@ namespace {
     std::fprintf(stderr, "property violated: %s\n  answer (percent-encoded): %s\n", property,
                  answer.left(2000).toPercentEncoding().constData());
     std::abort();
+}
+
+// No controls, no line or paragraph breaks, no unpaired surrogates, and no
+// white space but single spaces between words.
+bool printableLine(const QString &text)
+{
+    if (text.startsWith(u' ') || text.endsWith(u' ') || text.contains(QLatin1StringView("  ")))
+        return false;
+    const QList<uint> characters = text.toUcs4();
+    for (const uint c : characters) {
+        if (c != ' ' && (!QChar::isPrint(char32_t(c)) || QChar::isSpace(char32_t(c))))
+            return false;
+    }
+    return true;
 }
 
 void checkCommon(const Checkers::Result &result, const QByteArray &answer)
@@ -41,6 +65,8 @@ void checkCommon(const Checkers::Result &result, const QByteArray &answer)
     } else if (result.reason.isEmpty()) {
         violation("every failure names its reason", answer);
     }
+    if (!printableLine(result.reason))
+        violation("every reason is one line of printable text", answer);
     if (Checkers::noteFor(result).isEmpty())
         violation("every result has a note", answer);
 }
@@ -105,6 +131,49 @@ void checkStyle(const QByteArray &answer)
     checkCutShort(Checkers::Service::Style, answer);
 }
 
+Checkers::Answer answerOf(int status, const QByteArray &body, const QByteArray &contentType)
+{
+    Checkers::Answer answer;
+    answer.status = status;
+    answer.body = body;
+    answer.contentType = contentType;
+    answer.received = QDateTime(QDate(2026, 12, 18), QTime(21, 0), Qt::UTC);
+    answer.host = QStringLiteral("checker.example");
+    return answer;
+}
+
+void checkWholeAnswers(const QByteArray &body)
+{
+    Checkers::Answer aborted = answerOf(500, body, "text/html");
+    aborted.validatorStatus = "Abort";
+    const Checkers::Result gaveUp = Checkers::readAnswer(Checkers::Service::Style, aborted);
+    checkCommon(gaveUp, body);
+    if (gaveUp.failure != Checkers::Failure::PageNotFetched && gaveUp.failure != Checkers::Failure::CheckerFailed)
+        violation("the validator's page for a check it gave up blames the page or the validator", body);
+    const qsizetype colon = gaveUp.reason.indexOf(QLatin1StringView(": "));
+    if (colon >= 0 && gaveUp.reason.sliced(colon + 2).toUcs4().size() > 200)
+        violation("what the reason quotes of the validator's page is at most 200 characters", body);
+
+    const Checkers::Result page = Checkers::readAnswer(Checkers::Service::Markup, answerOf(200, body, "text/html"));
+    checkCommon(page, body);
+    if (page.failure != Checkers::Failure::RateLimited)
+        violation("a web page where JSON was asked for is a refusal", body);
+
+    const Checkers::Result json =
+        Checkers::readAnswer(Checkers::Service::Markup, answerOf(200, body, "application/json"));
+    checkCommon(json, body);
+    const Checkers::Result read = Checkers::parseMarkupAnswer(body);
+    if (json.failure != Checkers::Failure::RateLimited
+        && (json.failure != read.failure || json.counts != read.counts || json.reason != read.reason))
+        violation("a 200 answer that is no web page is read as its body", body);
+
+    const QDateTime now(QDate(2026, 12, 18), QTime(21, 0), Qt::UTC);
+    if (const std::optional<std::chrono::seconds> wait = Checkers::retryAfterIn(body.left(64), now)) {
+        if (wait->count() < 0 || wait->count() > 24 * 60 * 60)
+            violation("a wait read from Retry-After is never negative nor beyond a day", body);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -112,5 +181,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray answer(reinterpret_cast<const char *>(data), qsizetype(size));
     checkMarkup(answer);
     checkStyle(answer);
+    checkWholeAnswers(answer);
     return 0;
 }
