@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sorvane/version.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 

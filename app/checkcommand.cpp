@@ -2,6 +2,7 @@
 
 #include "checkers/checkerclient.h"
 #include "console.h"
+#include "links/weburl.h"
 #include "scoring/score.h"
 
 #include <QByteArray>
@@ -31,12 +32,6 @@ using Checkers::services;
 QString usageError(const QString &message)
 {
     return u"sorvane: %1\nTry 'sorvane --help' for the options.\n"_s.arg(message);
-}
-
-bool isWebAddress(const QString &address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == "http"_L1 || url.scheme() == "https"_L1) && !url.host().isEmpty();
 }
 
 bool isControl(char32_t c)
@@ -197,15 +192,15 @@ QString printable(const QString &text)
 std::optional<QString> addressProblem(const QString &address)
 {
     const std::u32string text = address.toStdU32String();
-    const QString quoted = u"'%1'"_s.arg(printable(address));
+    const QString shownAddress = u"'%1'"_s.arg(printable(address));
     if (!address.isEmpty() && (address.front().isSpace() || address.back().isSpace())) {
         const bool atStart = address.front().isSpace();
-        return u"--check: %1 %2 with %3; leave it out"_s.arg(quoted, atStart ? u"begins"_s : u"ends"_s,
+        return u"--check: %1 %2 with %3; leave it out"_s.arg(shownAddress, atStart ? u"begins"_s : u"ends"_s,
                                                             nameOf(atStart ? text.front() : text.back()));
     }
     const QString lower = address.toLower();
     if (!lower.startsWith("http://"_L1) && !lower.startsWith("https://"_L1))
-        return u"--check needs an http or https address, such as http://www.example.com/, not %1"_s.arg(quoted);
+        return u"--check needs an http or https address, such as http://www.example.com/, not %1"_s.arg(shownAddress);
 
     // Scheme, "//", then the host part up to the path, query or fragment.
     const std::size_t hostStart = text.find(U"//") + 2;
@@ -217,7 +212,7 @@ std::optional<QString> addressProblem(const QString &address)
             continue;
         const QString where = u"character %1"_s.arg(at + 1);
         if (at >= hostStart && at < hostEnd)
-            return u"--check: the host part of %1 cannot hold %2 (%3)"_s.arg(quoted, stray ? u"a '%'"_s : nameOf(c), where);
+            return u"--check: the host part of %1 cannot hold %2 (%3)"_s.arg(shownAddress, stray ? u"a '%'"_s : nameOf(c), where);
 
         // The same address with every such character outside the host part
         // written as its %XX code, offered when that makes it one.
@@ -227,20 +222,21 @@ std::optional<QString> addressProblem(const QString &address)
             written += outsideHost && (mustBeEncoded(text[i]) || isStrayPercent(text, i)) ? percentEncoded(text[i])
                                                                                           : fromCodePoint(text[i]);
         }
-        const QString instead = isWebAddress(written) ? u", as in '%1'"_s.arg(written) : QString();
+        const QString instead =
+            Links::isWebUrl(QUrl(written, QUrl::StrictMode)) ? u", as in '%1'"_s.arg(written) : QString();
         if (stray)
             return u"--check: %1 has a '%' at %2 that starts no %XX code; a percent sign itself is written "_s.arg(
-                       quoted, where)
+                       shownAddress, where)
                 + percentEncoded(U'%') + instead;
-        return u"--check: %1 has %2 at %3, which an address writes as %4%5"_s.arg(quoted, nameOf(c), where,
+        return u"--check: %1 has %2 at %3, which an address writes as %4%5"_s.arg(shownAddress, nameOf(c), where,
                                                                                   percentEncoded(c), instead);
     }
 
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid())
-        return u"--check: %1 is not a usable address: %2"_s.arg(quoted, url.errorString().section(u';', 0, 0));
+        return u"--check: %1 is not a usable address: %2"_s.arg(shownAddress, url.errorString().section(u';', 0, 0));
     if (url.host().isEmpty())
-        return u"--check: %1 names no host, as http://www.example.com/ names www.example.com"_s.arg(quoted);
+        return u"--check: %1 names no host, as http://www.example.com/ names www.example.com"_s.arg(shownAddress);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "batchinput.h"
 #include "checkers/checkerclient.h"
 #include "console.h"
+#include "sorvane/version.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -5,6 +5,7 @@
 #include "app/layout/controltable.h"
 #include "app/forms/formimage.h"
 #include "scoring/progress.h"
+#include "scoring/random.h"
 #include "app/forms/scaledbox.h"
 #include "scoring/score.h"
 
@@ -37,7 +38,7 @@ qsizetype characterCount(const QString &text)
 
 // The text as a message quotes it: whole when short, otherwise its first
 // characters and an ellipsis, so that the box stays small.
-QString quoted(const QString &text)
+QString abridged(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
@@ -56,11 +57,11 @@ QString notANumberMessage(const QString &label, const QString &text, const QLoca
         return QStringLiteral("The box \"%1\" holds \"%2\", which is not a number in this computer's language "
                               "settings, where it is written \"%3\". Please type it that way, or clear the box to "
                               "leave it out.")
-            .arg(label, quoted(text), written);
+            .arg(label, abridged(text), written);
     }
     return QStringLiteral("The box \"%1\" holds \"%2\", which is not a number. "
                           "Please type a number, or clear the box to leave it out.")
-        .arg(label, quoted(text));
+        .arg(label, abridged(text));
 }
 
 // Named after the box at which the running score left the 16-bit range,
@@ -70,7 +71,7 @@ QString tooLargeMessage(const QString &label, const QString &text)
     return QStringLiteral("These numbers are too large to give a score: at the box \"%1\", which holds \"%2\", "
                           "the score leaves its range of -32768 to 32767. Please check the counts and the "
                           "PageRank that you typed.")
-        .arg(label, quoted(text));
+        .arg(label, abridged(text));
 }
 
 } // namespace
@@ -110,9 +111,8 @@ frmSorvane::frmSorvane(PlatformServices services, QWidget *parent)
     , imgLogo(control<Forms::FormImage>("imgLogo"))
     , lblHTMLNote(control<QLabel>("lblHTMLNote"))
     , lblCSSNote(control<QLabel>("lblCSSNote"))
+    , m_checker(new Checkers::Client(this))
 {
-    for (const Checkers::Service service : Checkers::services)
-        m_checkerBases[service] = Checkers::defaultBase(service);
     connectHandlers();
     Form_Load();
 }
@@ -134,6 +134,10 @@ void frmSorvane::connectHandlers()
     onClick(cmdSupport, &frmSorvane::cmdSupport_Click);
     connect(imgLogo, &Forms::FormImage::clicked, this, &frmSorvane::imgLogo_Click);
     connect(Timer1, &QTimer::timeout, this, &frmSorvane::Timer1_Timer);
+    connect(m_checker, &Checkers::Client::finished, this,
+            [this](Checkers::Service answered, quint64, const QString &, const Checkers::Result &result) {
+                checkerAnswered(answered, result);
+            });
 }
 
 double frmSorvane::Random(const qint32 &Lowerbound, const qint32 &Upperbound)
@@ -297,16 +301,12 @@ void frmSorvane::cmdCSSValidate_Click()
 
 void frmSorvane::setCheckerBase(Checkers::Service service, const QUrl &base)
 {
-    m_checkerBases[service] = base;
-    if (m_checker)
-        m_checker->setBase(service, base);
+    m_checker->setBase(service, base);
 }
 
 void frmSorvane::setCheckerTimeout(std::chrono::milliseconds timeout)
 {
-    m_checkerTimeout = timeout;
-    if (m_checker)
-        m_checker->setTimeout(timeout);
+    m_checker->setTimeout(timeout);
 }
 
 frmSorvane::CheckerPage frmSorvane::checkerPage(Checkers::Service service) const
@@ -318,20 +318,10 @@ frmSorvane::CheckerPage frmSorvane::checkerPage(Checkers::Service service) const
 
 // The page still opens in the browser; the checker is asked as well, in the
 // background, and its answer fills in whatever the user has left alone while
-// the page is on show. The client, and with it the network, is only made at
-// the first click.
+// the page is on show. The client loads the network module only at its
+// first check, that is at the first click.
 void frmSorvane::askChecker(Checkers::Service service)
 {
-    if (!m_checker) {
-        m_checker = new Checkers::Client(this);
-        m_checker->setTimeout(m_checkerTimeout);
-        for (const Checkers::Service each : Checkers::services)
-            m_checker->setBase(each, m_checkerBases[each]);
-        connect(m_checker, &Checkers::Client::finished, this,
-                [this](Checkers::Service answered, quint64, const QString &, const Checkers::Result &result) {
-                    checkerAnswered(answered, result);
-                });
-    }
     checkerPage(service).note->setText(QStringLiteral("Asking the checker for its counts…"));
     m_checker->check(service, m_typedAddress);
 }

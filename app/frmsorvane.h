@@ -87,9 +87,6 @@ private:
     PlatformServices m_services;
     QString m_strDomain;
     QString m_typedAddress;
-    Checkers::Client *m_checker = nullptr;
-    Checkers::PerService<QUrl> m_checkerBases;
-    std::chrono::milliseconds m_checkerTimeout{30'000};
     qint16 m_intScore = 0;
     QString m_scoreTerms;
     bool m_announcing = false;
@@ -126,4 +123,6 @@ private:
     Forms::FormImage *imgLogo;
     QLabel *lblHTMLNote;
     QLabel *lblCSSNote;
+    // Made with the window; it loads the network module only at its first check.
+    Checkers::Client *m_checker;
 };

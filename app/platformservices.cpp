@@ -1,7 +1,7 @@
 #include "platformservices.h"
 
 #include "links/browseropener.h"
-#include "scoring/progress.h"
+#include "scoring/random.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "app/applicationidentity.h"
 #include "floorwindow.h"
 #include "app/frmsorvane.h"
-#include "assets/sorvaneassets.h"
+#include "app/showwizard.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -182,8 +182,6 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setApplicationIdentity();
-    if (!minimal)
-        QApplication::setWindowIcon(Assets::programIcon());
 
     double animationStartCpu = 0;
     QElapsedTimer animationWall;
@@ -214,7 +212,12 @@ int main(int argc, char *argv[])
     decoy.resize(120, 60);
     Bench bench(window.get(), &decoy, focused, seconds);
 
-    window->show();
+    // The wizard as the program shows it, its icon and hand cursor set after
+    // its first frame.
+    if (minimal)
+        window->show();
+    else
+        showWizard(*window);
     if (!focused) {
         decoy.move(600, 600);
         decoy.show();

@@ -1,5 +1,5 @@
 #include "app/applicationidentity.h"
-#include "app/cursorfile.h"
+#include "assets/cursorfile.h"
 #include "app/forms/firstpaint.h"
 #include "floorwindow.h"
 #include "app/frmsorvane.h"
@@ -63,7 +63,7 @@ void timeIngredients()
         const QString name = QString::fromLatin1(path);
         timeOnce(qPrintable(QStringLiteral("decode ") + name), [&name] { QImage image(name); Q_UNUSED(image); });
     }
-    timeOnce("read the hand cursor", [] { Forms::cursorFromFile(QString::fromLatin1(Assets::HandCursor)); });
+    timeOnce("read the hand cursor", [] { Cursors::cursorFromFile(QString::fromLatin1(Assets::HandCursor)); });
     timeOnce("resolve a face not yet used (Century Gothic bold)", [] {
         QFont font(QStringLiteral("Century Gothic"), 13, QFont::Bold);
         QFontInfo(font).family();

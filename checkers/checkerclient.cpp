@@ -1,7 +1,9 @@
 #include "checkerclient.h"
 
 #include "links/addresses.h"
+#include "links/weburl.h"
 #include "networkmodule.h"
+#include "sorvane/version.h"
 
 #include <QLatin1StringView>
 #include <QTimer>
@@ -48,7 +50,7 @@ BaseChoice resolveBase(Service service, const std::optional<QString> &override)
     };
     if (!url.isValid())
         return refused(u"is not a valid address"_s);
-    if (url.scheme() != "http"_L1 && url.scheme() != "https"_L1)
+    if (!Links::hasWebScheme(url))
         return refused(u"is not an http:// or https:// address"_s);
     if (url.host().isEmpty())
         return refused(u"names no host"_s);
@@ -146,7 +148,7 @@ quint64 Client::check(Service service, const QString &typedAddress)
     const quint64 id = request.id;
 
     const QUrl base = m_bases[service];
-    if (!base.isValid() || (base.scheme() != "http"_L1 && base.scheme() != "https"_L1) || base.host().isEmpty()) {
+    if (!Links::isWebUrl(base)) {
         deliverLater(service, id,
                      Result::failed(Failure::Unreachable,
                                     u"the checker's address \"%1\" is not an http or https address"_s.arg(

@@ -60,25 +60,51 @@ endfunction()
 #
 # Runs a QtTest program once more on Qt's own Windows platform, with real
 # windows on Wine's desktop; such tests run one at a time, as windows of two
-# would take each other's focus.
+# would take each other's focus. A test registered at a screen scale
+# (sorvane_add_test's SCALES) runs at its first.
 function(sorvane_add_windows_platform_test name target)
+    set(environment "QT_QPA_PLATFORM=windows")
+    get_target_property(scales ${target} SORVANE_TEST_SCALES)
+    if(scales)
+        list(GET scales 0 scale)
+        list(APPEND environment "QT_SCALE_FACTOR=${scale}")
+    endif()
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=windows;${SORVANE_TEST_ENVIRONMENT}" RESOURCE_LOCK wine_desktop)
+        ENVIRONMENT "${environment};${SORVANE_TEST_ENVIRONMENT}" RESOURCE_LOCK wine_desktop)
 endfunction()
 
-# sorvane_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [XVFB])
+# sorvane_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [XVFB]
+#                  [SCALES <scale...>])
 #
 # Builds a QtTest executable and registers it with CTest. Tests run offscreen;
 # XVFB ones run on a real X server, for the few tests that need real X input
-# or a real desktop opener.
+# or a real desktop opener. SCALES runs the test at each screen scale given,
+# through Qt's QT_SCALE_FACTOR (1.5 for 150 %): as <name> when one is given,
+# as <name>_x<scale without its point> (tst_focusring_x15) when more are.
+# The scales are kept in the target's SORVANE_TEST_SCALES, for whatever runs
+# the program once more (the loopback watch, the Windows platform) at its
+# first scale.
 function(sorvane_add_test name)
-    cmake_parse_arguments(arg "XVFB" "" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(arg "XVFB" "" "SOURCES;LIBRARIES;SCALES" ${ARGN})
     qt_add_executable(${name} ${arg_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${arg_LIBRARIES})
     set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)
     if(arg_XVFB)
         sorvane_add_xvfb_test(${name} $<TARGET_FILE:${name}>)
+    elseif(arg_SCALES)
+        set_target_properties(${name} PROPERTIES SORVANE_TEST_SCALES "${arg_SCALES}")
+        list(LENGTH arg_SCALES count)
+        foreach(scale IN LISTS arg_SCALES)
+            set(test ${name})
+            if(count GREATER 1)
+                string(REPLACE "." "" tag ${scale})
+                set(test ${name}_x${tag})
+            endif()
+            add_test(NAME ${test} COMMAND ${name})
+            set_tests_properties(${test} PROPERTIES
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${scale};${SORVANE_TEST_ENVIRONMENT}")
+        endforeach()
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${SORVANE_TEST_ENVIRONMENT}")

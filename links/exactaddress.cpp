@@ -1,7 +1,8 @@
 #include "exactaddress.h"
 
+#include "weburl.h"
+
 #include <QByteArray>
-#include <QLatin1StringView>
 #include <QString>
 #include <QUrl>
 
@@ -18,8 +19,7 @@ bool isExactWebAddress(const QString &address)
         return false;
     // Without a scheme the desktop's opener would take the text for a file
     // name, and any other scheme could start some other program.
-    const QString scheme = url.scheme();
-    return (scheme == QLatin1StringView("http") || scheme == QLatin1StringView("https")) && !url.host().isEmpty();
+    return isWebUrl(url);
 }
 
 } // namespace Links

@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "random.h"
 
 #include <atomic>
 #include <chrono>

@@ -11,10 +11,30 @@
 #                        (kept in ~/.cache/sorvane), build Sorvane, its zip
 #                        and its installer for Windows, run the tests that
 #                        apply there under Wine in Xvfb
+#
+# -j N after the command (tools/dev.sh test -j 4) builds and runs the tests
+# N at a time; the default is the number of processors.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 build_dir=${SORVANE_BUILD_DIR:-build}
+
+usage() {
+    echo "usage: tools/dev.sh run | test | windows [-j N]" >&2
+    exit 2
+}
+
+command=${1:-}
+(($# == 0)) || shift
+jobs=
+while (($#)); do
+    case $1 in
+    -j) (($# >= 2)) || usage; jobs=$2; shift 2 ;;
+    -j*) jobs=${1#-j}; shift ;;
+    *) usage ;;
+    esac
+done
+[ -z "$jobs" ] || [[ $jobs =~ ^[1-9][0-9]*$ ]] || usage
 
 packages=(
     cmake g++ make pkg-config help2man
@@ -55,12 +75,12 @@ build() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$dir" -j"$(nproc)"
+    cmake --build "$dir" -j"${jobs:-$(nproc)}"
 }
 
 sanitize_flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 
-case "${1:-}" in
+case "$command" in
 run)
     install_missing "${packages[@]}"
     build "$build_dir" -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=OFF
@@ -76,14 +96,14 @@ run)
 test)
     install_missing "${packages[@]}" "${test_packages[@]}"
     build "$build_dir" -DSORVANE_BUILD_TESTS=ON -DSORVANE_BUILD_BENCH=OFF
-    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+    ctest --test-dir "$build_dir" --output-on-failure -j"${jobs:-$(nproc)}"
 
     build "$build_dir-sanitize" -DSORVANE_BUILD_TESTS=ON -DSORVANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS="$sanitize_flags" -DCMAKE_EXE_LINKER_FLAGS="$sanitize_flags"
     ASAN_OPTIONS=detect_leaks=1 \
         LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
         UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir "$build_dir-sanitize" --output-on-failure -j"$(nproc)"
+        ctest --test-dir "$build_dir-sanitize" --output-on-failure -j"${jobs:-$(nproc)}"
 
     tests/fuzz/run.sh "$build_dir-fuzz"
     ;;
@@ -97,8 +117,10 @@ windows)
         -DCMAKE_FIND_ROOT_PATH="$qt_prefix" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DSORVANE_BUILD_TESTS=ON -DSORVANE_BUILD_BENCH=OFF
-    jobs=$(nproc)
-    ((jobs <= 6)) || jobs=6
+    if [ -z "$jobs" ]; then
+        jobs=$(nproc)
+        ((jobs <= 6)) || jobs=6
+    fi
     cmake --build "$windows_dir" -j"$jobs"
     cmake --build "$windows_dir" --target sorvane_windows_packages
     tools/windows/wine-prefix.sh "$windows_dir/wineprefix"
@@ -106,7 +128,6 @@ windows)
     xvfb-run -a -s "-screen 0 1920x1440x24" tools/windows/run-tests.sh "$windows_dir"
     ;;
 *)
-    echo "usage: tools/dev.sh run | test | windows" >&2
-    exit 2
+    usage
     ;;
 esac

@@ -1,13 +1,11 @@
 #include "formbuilder.h"
 
-#include "app/layout/controltable.h"
-#include "app/cursorfile.h"
-#include "firstpaint.h"
 #include "formbutton.h"
 #include "formimage.h"
 #include "formlabel.h"
 #include "scaledbox.h"
 #include "shippedfaces.h"
+#include "table.h"
 
 #include <QApplication>
 #include <QFont>
@@ -36,15 +34,22 @@ QRect pixelRect(const Layout::Control &control)
     return {pixels(control.left), pixels(control.top), pixels(control.width), pixels(control.height)};
 }
 
-// The window's face is not on every machine. Its letters were drawn on the
-// widths of ITC Avant Garde, so an Avant Garde clone keeps the texts fitting
-// their controls where a generic sans would not.
-void substituteMissingFaces()
+// The window's face is not on every machine: the table names the faces to
+// take instead, and a folder of faces shipped beside the program. Done for
+// the first window built.
+void substituteMissingFaces(const Layout::Window &window)
 {
-    static const bool done = [] {
-        addShippedFaces();
-        QFont::insertSubstitutions(QStringLiteral("Century Gothic"),
-                                   {QStringLiteral("URW Gothic"), QStringLiteral("TeX Gyre Adventor")});
+    static const bool done = [&window] {
+        if (!window.font.family)
+            return true;
+        const QString family = QString::fromLatin1(window.font.family);
+        if (window.shippedFaces)
+            addShippedFaces(QString::fromUtf8(window.shippedFaces), family);
+        QStringList substitutes;
+        for (const char *substitute : window.faceSubstitutes)
+            substitutes.append(QString::fromLatin1(substitute));
+        if (!substitutes.isEmpty())
+            QFont::insertSubstitutions(family, substitutes);
         return true;
     }();
     Q_UNUSED(done);
@@ -78,17 +83,6 @@ void applyFont(QWidget *widget, const Layout::Font &font)
     f.setPointSizeF(font.points);
     f.setWeight(QFont::Weight(font.weight));
     widget->setFont(f);
-}
-
-// The hand is read and scaled just after the window's first frame, at the
-// scale of the screen the window opened on: nobody can point at a picture
-// before it is drawn, and the first frame comes that much sooner.
-void setHandCursorAfterFirstFrame(FormImage *image)
-{
-    afterFirstFrame(image->window(), image, [image] {
-        image->setCursor(cursorFromFile(QStringLiteral(":/assets/hand.cur"),
-                                        cursorScale(image->devicePixelRatioF(), qgetenv("XCURSOR_SIZE"))));
-    });
 }
 
 bool isWindowed(Layout::Kind kind)
@@ -140,17 +134,45 @@ QWidget *createWidget(const Layout::Control &control, QWidget *parent)
         return new FormFrame(parent);
     case Kind::PictureBox:
         return new ScaledBox(QSizeF(further.scaleWidth, further.scaleHeight), parent);
-    case Kind::Image: {
-        auto *image = new FormImage(QString::fromUtf8(further.picture),
-                                    further.scaling == Layout::Scaling::Stretched, parent);
-        if (further.handCursor)
-            setHandCursorAfterFirstFrame(image);
-        return image;
-    }
+    case Kind::Image:
+        return new FormImage(further.picture ? QString::fromUtf8(further.picture) : QString(),
+                             further.scaling == Layout::Scaling::Stretched, parent);
     case Kind::Timer:
         break;
     }
     return nullptr;
+}
+
+// Builds one row of the table inside its container (inside a picture box's
+// inner area), named after the row, placed at 15 twips to the pixel, shown
+// or hidden as the row says. A timer belongs to the form and is no widget:
+// then null.
+QWidget *buildControl(QWidget *form, QWidget *container, const Layout::Control &control)
+{
+    const QString name = QString::fromLatin1(control.name);
+    if (control.kind == Layout::Kind::Timer) {
+        auto *timer = new QTimer(form);
+        timer->setObjectName(name);
+        timer->setInterval(control.further.interval);
+        return nullptr;
+    }
+
+    auto *box = qobject_cast<ScaledBox *>(container);
+    QWidget *widget = createWidget(control, box ? box->innerArea() : container);
+    widget->setObjectName(name);
+    if (control.further.accessibleName)
+        widget->setAccessibleName(QString::fromUtf8(control.further.accessibleName));
+    applyFont(widget, control.font);
+    widget->setGeometry(pixelRect(control));
+    if (box)
+        box->setControlWidth(widget, box->unitsFromTwips(control.width));
+    if (auto *scaled = qobject_cast<ScaledBox *>(widget))
+        scaled->placeInnerArea();
+    widget->setVisible(control.shown);
+    if (control.kind != Layout::Kind::Button && control.kind != Layout::Kind::TextBox
+        && !control.further.keyboardReachable)
+        widget->setFocusPolicy(Qt::NoFocus);
+    return widget;
 }
 
 // Orders the children of one container: the windowed kinds (buttons, text
@@ -169,11 +191,32 @@ void stack(const QList<std::pair<QWidget *, Layout::Kind>> &children)
     std::for_each(topFirst.rbegin(), topFirst.rend(), [](QWidget *widget) { widget->raise(); });
 }
 
+// Puts the controls with a tab index in the order of their indexes, and has
+// Tab go from each that takes the focus by Tab to the next; returns them all
+// in that order.
+QList<QWidget *> setTabOrder(QList<std::pair<int, QWidget *>> tabs)
+{
+    std::sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QWidget *> order;
+    for (const auto &[tab, widget] : std::as_const(tabs))
+        order.append(widget);
+
+    QWidget *previous = nullptr;
+    for (QWidget *widget : std::as_const(order)) {
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            if (previous)
+                QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+    return order;
+}
+
 } // namespace
 
 void applyWindowSettings(QWidget *form, const Layout::Window &window)
 {
-    substituteMissingFaces();
+    substituteMissingFaces(window);
     form->setObjectName(QString::fromLatin1(window.name));
     form->setWindowTitle(QString::fromUtf8(window.caption));
     form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -200,38 +243,15 @@ BuiltControls buildControls(QWidget *form, std::span<const Layout::Control> cont
     BuiltControls built;
 
     for (const Layout::Control &control : controls) {
-        const QString name = QString::fromLatin1(control.name);
         QWidget *container = containers.value(QString::fromLatin1(control.container), form);
-
-        if (control.kind == Layout::Kind::Timer) {
-            auto *timer = new QTimer(form);
-            timer->setObjectName(name);
-            timer->setInterval(control.further.interval);
+        QWidget *widget = buildControl(form, container, control);
+        if (!widget)
             continue;
-        }
-
-        auto *box = qobject_cast<ScaledBox *>(container);
-        QWidget *parent = box ? box->innerArea() : container;
-        QWidget *widget = createWidget(control, parent);
-        widget->setObjectName(name);
-        if (control.further.accessibleName)
-            widget->setAccessibleName(QString::fromUtf8(control.further.accessibleName));
-        applyFont(widget, control.font);
-        widget->setGeometry(pixelRect(control));
-        if (box)
-            box->setControlWidth(widget, box->unitsFromTwips(control.width));
-        if (auto *scaled = qobject_cast<ScaledBox *>(widget))
-            scaled->placeInnerArea();
-        widget->setVisible(control.shown);
-
         if (control.kind == Layout::Kind::Frame || control.kind == Layout::Kind::PictureBox) {
-            containers.insert(name, widget);
+            containers.insert(widget->objectName(), widget);
             built.frames.append(widget);
         }
-        if (control.kind != Layout::Kind::Button && control.kind != Layout::Kind::TextBox
-            && !control.further.keyboardReachable)
-            widget->setFocusPolicy(Qt::NoFocus);
-        children[parent].append({widget, control.kind});
+        children[widget->parentWidget()].append({widget, control.kind});
         if (control.tab != Layout::noTab)
             tabs.append({control.tab, widget});
     }
@@ -241,19 +261,7 @@ BuiltControls buildControls(QWidget *form, std::span<const Layout::Control> cont
 
     for (const auto &siblings : std::as_const(children))
         stack(siblings);
-
-    std::sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[tab, widget] : std::as_const(tabs))
-        built.tabOrder.append(widget);
-
-    QWidget *previous = nullptr;
-    for (QWidget *widget : std::as_const(built.tabOrder)) {
-        if (widget->focusPolicy() & Qt::TabFocus) {
-            if (previous)
-                QWidget::setTabOrder(previous, widget);
-            previous = widget;
-        }
-    }
+    built.tabOrder = setTabOrder(std::move(tabs));
     return built;
 }
 

@@ -1,6 +1,6 @@
 #include "scaledbox.h"
 
-#include "app/layout/controltable.h"
+#include "table.h"
 
 #include <QAccessible>
 #include <QVariant>

@@ -2,7 +2,7 @@
 
 namespace Forms {
 
-void addShippedFaces()
+void addShippedFaces(const QString &, const QString &)
 {
 }
 

@@ -8,14 +8,11 @@
 
 namespace Forms {
 
-// Windows has no font packages to depend on: where Century Gothic is
-// missing, the substitute that Linux takes from its packages is loaded from
-// the fonts folder beside the program.
-void addShippedFaces()
+void addShippedFaces(const QString &folder, const QString &family)
 {
-    if (QFontDatabase::hasFamily(QStringLiteral("Century Gothic")))
+    if (QFontDatabase::hasFamily(family))
         return;
-    const QDir fonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    const QDir fonts(QCoreApplication::applicationDirPath() + u'/' + folder);
     const QStringList files = fonts.entryList({QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
     for (const QString &file : files)
         QFontDatabase::addApplicationFont(fonts.filePath(file));

@@ -6,8 +6,18 @@ namespace Layout {
 
 namespace {
 
+// The window's face is not on every machine. Its letters were drawn on the
+// widths of ITC Avant Garde, so an Avant Garde clone keeps the texts fitting
+// their controls where a generic sans would not: URW Gothic from Debian's
+// fonts-urw-base35, else TeX Gyre Adventor; on Windows URW Gothic is shipped
+// in the fonts folder beside the program.
+constexpr const char *gothicClones[] = {"URW Gothic", "TeX Gyre Adventor"};
+
 constexpr Window form{"frmSorvane", "Quembly - Website Sorvane", 6705, 8220,
-                      {"Century Gothic", 11.25, 400}};
+                      {"Century Gothic", 11.25, 400}, gothicClones, "fonts"};
+
+constexpr Font bold{"Century Gothic", 11.25, 700};
+constexpr Font small{"Century Gothic", 9, 400};
 
 constexpr auto B = Kind::Button;
 constexpr auto T = Kind::TextBox;
@@ -22,7 +32,7 @@ constexpr bool no = false;
 
 constexpr Further transparent{.transparent = true};
 constexpr Further announced{.transparent = true, .announcesChanges = true};
-constexpr Further pageBackground{.picture = "swatch.png", .scaling = Scaling::Stretched};
+constexpr Further pageBackground{.picture = ":/assets/swatch.bmp", .scaling = Scaling::Stretched};
 
 constexpr std::array table{
     // row, control, kind, container, left, top, width, height, caption or text, font, tab, shown, further
@@ -81,18 +91,18 @@ constexpr std::array table{
     Control{44, "lblStep", L, W, 240, 7560, 6255, 375, "Step 1 of 5", bold, 0, yes,
             {.transparent = true, .centred = true}},
     Control{45, "Image6", I, W, 240, 3480, 3000, 4095, "", container, noTab, yes,
-            {.picture = "gears.png", .scaling = Scaling::NaturalSize}},
+            {.picture = ":/assets/gears.bmp", .scaling = Scaling::NaturalSize}},
     Control{46, "Image3", I, W, 0, 3000, 6675, 4440, "", container, noTab, yes,
-            {.picture = "panel-middle.png", .scaling = Scaling::Stretched}},
+            {.picture = ":/assets/panel-middle.bmp", .scaling = Scaling::Stretched}},
     Control{47, "Image2", I, W, 0, 2400, 6675, 660, "", container, noTab, yes,
-            {.picture = "panel-top.png", .scaling = Scaling::NaturalSize}},
+            {.picture = ":/assets/panel-top.bmp", .scaling = Scaling::NaturalSize}},
     Control{48, "Image1", I, W, 0, 7440, 6675, 720, "", container, noTab, yes,
-            {.picture = "panel-bottom.png", .scaling = Scaling::NaturalSize}},
+            {.picture = ":/assets/panel-bottom.bmp", .scaling = Scaling::NaturalSize}},
     Control{49, "imgLogo", I, W, -120, -120, 4500, 2730, "", container, noTab, yes,
-            {.picture = "logo.png", .scaling = Scaling::NaturalSize, .handCursor = true,
+            {.picture = ":/assets/logo.bmp", .scaling = Scaling::NaturalSize, .cursor = ":/assets/hand.cur",
              .accessibleName = "Quembly website"}},
     Control{50, "Image4", I, W, -120, 0, 7920, 8865, "", container, noTab, yes,
-            {.picture = "swatch.png", .scaling = Scaling::Stretched}},
+            {.picture = ":/assets/swatch.bmp", .scaling = Scaling::Stretched}},
 };
 
 } // namespace

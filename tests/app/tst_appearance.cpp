@@ -1,5 +1,6 @@
 #include "fakeplatform.h"
 #include "app/frmsorvane.h"
+#include "app/showwizard.h"
 
 #include <QCursor>
 #include <QImage>
@@ -38,7 +39,8 @@ static constexpr QRgb black = 0x000000;
 void AppearanceTest::initTestCase()
 {
     window = std::make_unique<frmSorvane>(platform.services());
-    window->show();
+    // As the program shows it: the hand over the logo comes after the first frame.
+    showWizard(*window);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot.size(), QSize(447, 548));

@@ -1,6 +1,8 @@
 #include "tests/checkers/standinserver.h"
 #include "windowdriver.h"
 
+#include "checkers/checkerclient.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void loadsTheNetworkOnlyAtTheFirstCheck();
     void fillsUntouchedBoxesAndSaysSo_data();
     void fillsUntouchedBoxesAndSaysSo();
     void neverOverwritesABoxTheUserTypedIn();
@@ -82,6 +85,22 @@ void CheckerFillTest::pointCheckersAt(const StandInServer &standIn)
     window->setCheckerBase(Service::Markup, QUrl(QString::fromLatin1(standIn.origin() + "/nu/")));
     window->setCheckerBase(Service::Style, QUrl(QString::fromLatin1(standIn.origin() + "/css-validator/validator")));
     window->setCheckerTimeout(std::chrono::milliseconds(400));
+}
+
+// The window makes its client with itself, but the client loads the network
+// module only when it is first asked: walking the pages loads nothing.
+void CheckerFillTest::loadsTheNetworkOnlyAtTheFirstCheck()
+{
+    auto *client = window->findChild<Checkers::Client *>();
+    QVERIFY(client);
+    QCOMPARE(client->timeout(), std::chrono::milliseconds(400));
+    driver->goToPage(2);
+    QVERIFY(!client->hasNetworkAccess());
+    answer = [](const StandInServer::Request &) {
+        return StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {0, 0})};
+    };
+    driver->click("cmdHTMLValidate");
+    QVERIFY(client->hasNetworkAccess());
 }
 
 void CheckerFillTest::fillsUntouchedBoxesAndSaysSo_data()

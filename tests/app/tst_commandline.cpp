@@ -1,5 +1,6 @@
 #include "checkers/answers.h"
 #include "checkers/checkerclient.h"
+#include "sorvane/version.h"
 #include "tests/checkers/standinserver.h"
 
 #include <QJsonArray>

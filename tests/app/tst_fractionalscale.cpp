@@ -1,14 +1,16 @@
 #include "fakeplatform.h"
 #include "app/frmsorvane.h"
+#include "app/showwizard.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
 #include <QTest>
 
-// At 150 % the pictures are drawn from their double-size versions scaled by
-// three quarters; resampled smoothly, edges that fall between two screen
-// pixels blend into the grey instead of snapping to whole-pixel steps.
+// At 150 % (the scale CMake runs it at: SCALES 1.5) the pictures are drawn
+// from their double-size versions scaled by three quarters; resampled
+// smoothly, edges that fall between two screen pixels blend into the grey
+// instead of snapping to whole-pixel steps.
 class FractionalScaleTest : public QObject
 {
     Q_OBJECT
@@ -26,8 +28,11 @@ private:
 
 void FractionalScaleTest::initTestCase()
 {
+    // The hand's size follows the screen's scale alone, not the desktop's cursor size.
+    qunsetenv("XCURSOR_SIZE");
     window = std::make_unique<frmSorvane>(platform.services());
-    window->show();
+    // As the program shows it: the hand over the logo comes after the first frame.
+    showWizard(*window);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(window->devicePixelRatioF(), 1.5);
 }
@@ -61,13 +66,5 @@ void FractionalScaleTest::drawsTheHandAtTheScreensScale()
     QCOMPARE(cursor.hotSpot(), QPoint(18, 2));
 }
 
-int main(int argc, char *argv[])
-{
-    qputenv("QT_SCALE_FACTOR", "1.5");
-    qunsetenv("XCURSOR_SIZE");
-    QApplication app(argc, argv);
-    FractionalScaleTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_MAIN(FractionalScaleTest)
 #include "tst_fractionalscale.moc"

@@ -5,8 +5,9 @@
 #include <QImage>
 #include <QTest>
 
-// At 200 % the window draws the pictures made at twice the size, so the
-// outline stays a crisp 10-pixel black stroke instead of a blurred one.
+// At 200 % (the scale CMake runs it at: SCALES 2) the window draws the
+// pictures made at twice the size, so the outline stays a crisp 10-pixel
+// black stroke instead of a blurred one.
 class HighDpiTest : public QObject
 {
     Q_OBJECT
@@ -35,12 +36,5 @@ void HighDpiTest::drawsTheOutlineSharpAtTwiceTheSize()
     }
 }
 
-int main(int argc, char *argv[])
-{
-    qputenv("QT_SCALE_FACTOR", "2");
-    QApplication app(argc, argv);
-    HighDpiTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_MAIN(HighDpiTest)
 #include "tst_highdpi.moc"

@@ -1,5 +1,6 @@
 #include "checkers/answers.h"
 #include "checkers/checkerclient.h"
+#include "sorvane/version.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -81,15 +82,31 @@ QByteArray styleWith(const QByteArray &result)
     return R"({"cssvalidation":{"uri":"http://www.example.com/","result":)" + result + "}}";
 }
 
-} // namespace
-
-
-void TestCheckersAnswers::markupAnswerCounts_data()
+// The columns of the tables of answers and the counts read from them.
+void countColumns()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<qint64>("errors");
     QTest::addColumn<qint64>("warnings");
+}
 
+// The row's answer, read by parse, gives the row's counts.
+void compareCounts(Checkers::Result (*parse)(const QByteArray &))
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(qint64, errors);
+    QFETCH(qint64, warnings);
+
+    const Checkers::Result result = parse(answer);
+    QVERIFY2(result.ok(), qPrintable(result.reason));
+    QCOMPARE(result.counts, (Counts{errors, warnings}));
+}
+
+} // namespace
+
+void TestCheckersAnswers::markupAnswerCounts_data()
+{
+    countColumns();
     QTest::newRow("real-shaped answer") << markupAnswer << qint64(2) << qint64(1);
     QTest::newRow("clean page") << QByteArray(R"({"url":"http://a.example/","messages":[]})") << qint64(0) << qint64(0);
     QTest::newRow("info without subType is no warning")
@@ -104,21 +121,12 @@ void TestCheckersAnswers::markupAnswerCounts_data()
 
 void TestCheckersAnswers::markupAnswerCounts()
 {
-    QFETCH(QByteArray, answer);
-    QFETCH(qint64, errors);
-    QFETCH(qint64, warnings);
-
-    const Checkers::Result result = Checkers::parseMarkupAnswer(answer);
-    QVERIFY2(result.ok(), qPrintable(result.reason));
-    QCOMPARE(result.counts, (Counts{errors, warnings}));
+    compareCounts(Checkers::parseMarkupAnswer);
 }
 
 void TestCheckersAnswers::styleAnswerCounts_data()
 {
-    QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<qint64>("errors");
-    QTest::addColumn<qint64>("warnings");
-
+    countColumns();
     QTest::newRow("real-shaped answer") << styleAnswer << qint64(3) << qint64(12);
     QTest::newRow("valid sheet") << styleWith(R"({"errorcount":0,"warningcount":0})") << qint64(0) << qint64(0);
     QTest::newRow("whole number written as a decimal") << styleWith(R"({"errorcount":2.0,"warningcount":1e2})")
@@ -129,13 +137,7 @@ void TestCheckersAnswers::styleAnswerCounts_data()
 
 void TestCheckersAnswers::styleAnswerCounts()
 {
-    QFETCH(QByteArray, answer);
-    QFETCH(qint64, errors);
-    QFETCH(qint64, warnings);
-
-    const Checkers::Result result = Checkers::parseStyleAnswer(answer);
-    QVERIFY2(result.ok(), qPrintable(result.reason));
-    QCOMPARE(result.counts, (Counts{errors, warnings}));
+    compareCounts(Checkers::parseStyleAnswer);
 }
 
 void TestCheckersAnswers::hostileAnswersFail_data()

@@ -1,4 +1,5 @@
 #include "checkers/checkerclient.h"
+#include "sorvane/version.h"
 #include "standinserver.h"
 
 #include <QByteArray>

@@ -100,6 +100,14 @@ void unusableModules()
     QTest::newRow("a folder") << Module::Folder << u"is not a file"_s;
 }
 
+// Whether a failure's text says that the module at file could not be
+// loaded, and why (reasonNames, from unusableModules()).
+bool namesTheUnusableModule(const QString &text, const QString &file, const QString &reasonNames)
+{
+    return text.contains(u"network part of Sorvane could not be loaded"_s) && text.contains(file)
+        && text.contains(reasonNames);
+}
+
 // Puts what module names at path, in place of whatever was there.
 bool place(Module module, const QString &path)
 {
@@ -221,9 +229,7 @@ void TestCheckersNetworkModule::unusableModuleFailsLaterAsUnreachableNamingIt()
     QCOMPARE(deliveries.first().id, id);
     const Checkers::Result &result = deliveries.first().result;
     QCOMPARE(result.failure, Failure::Unreachable);
-    QVERIFY2(result.reason.contains(u"network part of Sorvane could not be loaded"_s), qPrintable(result.reason));
-    QVERIFY2(result.reason.contains(file), qPrintable(result.reason));
-    QVERIFY2(result.reason.contains(reasonNames), qPrintable(result.reason));
+    QVERIFY2(namesTheUnusableModule(result.reason, file, reasonNames), qPrintable(result.reason));
     const QString note = Checkers::noteFor(result);
     QVERIFY2(note.startsWith(u"The checker could not be reached"_s), qPrintable(note));
     QVERIFY(!client.hasNetworkAccess());
@@ -292,9 +298,7 @@ void TestCheckersNetworkModule::programWithAnUnusableModuleEndsWithTheReason()
     QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
     for (const QString &checker : {u"the markup checker"_s, u"the CSS checker"_s}) {
         const QString line = run.err.section(u"sorvane: "_s + checker, 1).section(u'\n', 0, 0);
-        QVERIFY2(line.contains(u"network part of Sorvane could not be loaded"_s), qPrintable(run.err));
-        QVERIFY2(line.contains(file), qPrintable(run.err));
-        QVERIFY2(line.contains(reasonNames), qPrintable(run.err));
+        QVERIFY2(namesTheUnusableModule(line, file, reasonNames), qPrintable(run.err));
     }
     QCOMPARE(server.requests.size(), 0);
 }

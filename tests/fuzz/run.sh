@@ -32,7 +32,7 @@ flags=(-std=c++20 -g -O1 -fPIC -Wall -Wextra -Werror
 declare -A sources=(
     [addresses]="$here/fuzz_addresses.cpp $root/links/addresses.cpp"
     [fields]="$here/fuzz_fields.cpp $root/scoring/score.cpp"
-    [opener_check]="$here/fuzz_opener_check.cpp $root/links/exactaddress.cpp"
+    [opener_check]="$here/fuzz_opener_check.cpp $root/links/exactaddress.cpp $root/links/weburl.cpp"
     [checker_answers]="$here/fuzz_checker_answers.cpp $root/checkers/answers.cpp"
 )
 targets=(addresses fields opener_check checker_answers)

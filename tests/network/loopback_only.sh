@@ -5,8 +5,9 @@
 # lookup. The checkers are left to the suite's environment, as they are for
 # every test that names none of its own.
 #
-#   loopback_only.sh tests EXECUTABLE...
-#       runs each QtTest executable offscreen; each must pass
+#   loopback_only.sh tests EXECUTABLE[@SCALE]...
+#       runs each QtTest executable offscreen, at the screen scale given
+#       (QT_SCALE_FACTOR) after an @; each must pass
 #   loopback_only.sh program SORVANE CLOSEWINDOW
 #       on the X server in DISPLAY, presses "Check HTML Validation" and
 #       "Check CSS Validation" in the real program, then runs its --check;
@@ -90,13 +91,17 @@ expect_no_strays() {
 run_tests() {
     local executable status
     for executable in "$@"; do
-        local name log
+        local name log scale=
+        if [[ $executable == *@* ]]; then
+            scale=${executable##*@}
+            executable=${executable%@*}
+        fi
         executable=$(realpath "$executable")
         name=$(basename "$executable")
         log=$work/$name.trace
         status=0
-        (cd "$(dirname "$executable")" && QT_QPA_PLATFORM=offscreen traced "$log" "$executable" \
-            >"$work/$name.out" 2>&1) || status=$?
+        (cd "$(dirname "$executable")" && export QT_QPA_PLATFORM=offscreen ${scale:+QT_SCALE_FACTOR=$scale} &&
+            traced "$log" "$executable" >"$work/$name.out" 2>&1) || status=$?
         ((status == 0)) || { cat "$work/$name.out"; fail "$name failed (exit $status) with only loopback up"; }
         expect_no_strays "$log" "$name"
         echo "$name: $(loopback_connections "$log") connections, all to loopback"
@@ -181,5 +186,5 @@ check_program() {
 case $mode in
 tests) run_tests "$@" ;;
 program) check_program "$@" ;;
-*) fail "usage: loopback_only.sh tests EXECUTABLE... | program SORVANE CLOSEWINDOW" ;;
+*) fail "usage: loopback_only.sh tests EXECUTABLE[@SCALE]... | program SORVANE CLOSEWINDOW" ;;
 esac

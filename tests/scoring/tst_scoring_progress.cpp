@@ -1,4 +1,5 @@
 #include "scoring/progress.h"
+#include "scoring/random.h"
 
 #include <QList>
 #include <QObject>

@@ -1,3 +1,4 @@
+#include "app/forms/picturepainter.h"
 #include "assets/sorvaneassets.h"
 
 #include <QDir>
@@ -44,8 +45,6 @@ private slots:
     void logoBandRowsUnderThePanelAreLight();
     void resourcesAreEmbedded_data();
     void resourcesAreEmbedded();
-    void pixmapForTheScreen_data();
-    void pixmapForTheScreen();
     void bitmapsWrapTheResourceData_data();
     void bitmapsWrapTheResourceData();
 };
@@ -396,30 +395,6 @@ void TestArtwork::resourcesAreEmbedded()
     QVERIFY(resource.readAll() == onDisk.readAll());
 }
 
-void TestArtwork::pixmapForTheScreen_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<qreal>("screenRatio");
-    QTest::addColumn<QSize>("pixels");
-    QTest::addColumn<qreal>("pixmapRatio");
-    QTest::newRow("logo at 100 %") << QString::fromLatin1(Assets::Logo) << 1.0 << QSize(300, 182) << 1.0;
-    QTest::newRow("logo at 150 %") << QString::fromLatin1(Assets::Logo) << 1.5 << QSize(600, 364) << 2.0;
-    QTest::newRow("logo at 200 %") << QString::fromLatin1(Assets::Logo) << 2.0 << QSize(600, 364) << 2.0;
-    QTest::newRow("gears at 200 %") << QString::fromLatin1(Assets::Gears) << 2.0 << QSize(400, 546) << 2.0;
-    QTest::newRow("panel middle at 200 %") << QString::fromLatin1(Assets::PanelMiddle) << 2.0 << QSize(890, 16) << 2.0;
-}
-
-void TestArtwork::pixmapForTheScreen()
-{
-    QFETCH(QString, path);
-    QFETCH(qreal, screenRatio);
-    QFETCH(QSize, pixels);
-    QFETCH(qreal, pixmapRatio);
-    const QPixmap pixmap = Assets::pixmap(path, screenRatio);
-    QCOMPARE(pixmap.size(), pixels);
-    QCOMPARE(pixmap.devicePixelRatio(), pixmapRatio);
-}
-
 void TestArtwork::bitmapsWrapTheResourceData_data()
 {
     QTest::addColumn<QString>("name");
@@ -436,7 +411,7 @@ void TestArtwork::bitmapsWrapTheResourceData()
 {
     QFETCH(QString, name);
     QFETCH(int, scale);
-    const Assets::Picture shown = Assets::picture(QStringLiteral(":/assets/%1.png").arg(name), scale);
+    const Forms::Picture shown = Forms::readPicture(QStringLiteral(":/assets/%1.bmp").arg(name), scale);
     QCOMPARE(shown.ratio, qreal(scale));
     QCOMPARE(shown.image.format(), QImage::Format_Indexed8);
     const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");

@@ -1,4 +1,4 @@
-#include "app/cursorfile.h"
+#include "assets/cursorfile.h"
 
 #include <QBitmap>
 #include <QDir>
@@ -42,7 +42,7 @@ QString assetPath(const QString &name)
 
 void TestCursorFile::hotSpotOfTheHandCursor()
 {
-    QCOMPARE(Forms::cursorFileHotSpot(readFile(QStringLiteral(":/assets/hand.cur"))), QPoint(12, 1));
+    QCOMPARE(Cursors::cursorFileHotSpot(readFile(QStringLiteral(":/assets/hand.cur"))), QPoint(12, 1));
 }
 
 void TestCursorFile::hotSpotOfOtherData_data()
@@ -68,12 +68,12 @@ void TestCursorFile::hotSpotOfOtherData()
 {
     QFETCH(QByteArray, data);
     QFETCH(QPoint, hotSpot);
-    QCOMPARE(Forms::cursorFileHotSpot(data), hotSpot);
+    QCOMPARE(Cursors::cursorFileHotSpot(data), hotSpot);
 }
 
 void TestCursorFile::handCursorFromResource()
 {
-    const QCursor cursor = Forms::cursorFromFile(QStringLiteral(":/assets/hand.cur"));
+    const QCursor cursor = Cursors::cursorFromFile(QStringLiteral(":/assets/hand.cur"));
     QCOMPARE(cursor.shape(), Qt::BitmapCursor);
     QCOMPARE(cursor.hotSpot(), QPoint(12, 1));
     const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -109,7 +109,7 @@ void TestCursorFile::scaleFollowsTheScreenOrTheDesktopsCursorSize()
     QFETCH(qreal, devicePixelRatio);
     QFETCH(QByteArray, xcursorSize);
     QFETCH(qreal, scale);
-    QCOMPARE(Forms::cursorScale(devicePixelRatio, xcursorSize), scale);
+    QCOMPARE(Cursors::cursorScale(devicePixelRatio, xcursorSize), scale);
 }
 
 void TestCursorFile::largerHandKeepsTheFingertipAsHotSpot_data()
@@ -128,7 +128,7 @@ void TestCursorFile::largerHandKeepsTheFingertipAsHotSpot()
     QFETCH(QSize, size);
     QFETCH(QPoint, hotSpot);
 
-    const QCursor cursor = Forms::cursorFromFile(QStringLiteral(":/assets/hand.cur"), scale);
+    const QCursor cursor = Cursors::cursorFromFile(QStringLiteral(":/assets/hand.cur"), scale);
     QCOMPARE(cursor.shape(), Qt::BitmapCursor);
     const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     // X shows a cursor's pixels one to one, so size and hot spot are in screen pixels.
@@ -149,7 +149,7 @@ void TestCursorFile::largerHandKeepsTheFingertipAsHotSpot()
 
 void TestCursorFile::handImageLooksLikeTheGlove()
 {
-    const QImage image = Forms::cursorFileImage(readFile(QStringLiteral(":/assets/hand.cur")))
+    const QImage image = Cursors::cursorFileImage(readFile(QStringLiteral(":/assets/hand.cur")))
                              .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(image.size(), QSize(32, 32));
     // The index finger rises from the hot spot: white inside a black outline.
@@ -179,7 +179,7 @@ void TestCursorFile::handImageMatchesWhatTheImagePluginReads()
     QFile file(QStringLiteral(":/assets/hand.cur"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray data = file.readAll();
-    const QImage decoded = Forms::cursorFileImage(data).convertToFormat(QImage::Format_ARGB32);
+    const QImage decoded = Cursors::cursorFileImage(data).convertToFormat(QImage::Format_ARGB32);
     const QImage plugin = QImage::fromData(data, "ICO").convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(decoded.size(), QSize(32, 32));
     QCOMPARE(decoded, plugin);
@@ -196,7 +196,7 @@ void TestCursorFile::unreadableFilesGiveThePointingHand_data()
 void TestCursorFile::unreadableFilesGiveThePointingHand()
 {
     QFETCH(QString, path);
-    QCOMPARE(Forms::cursorFromFile(path).shape(), Qt::PointingHandCursor);
+    QCOMPARE(Cursors::cursorFromFile(path).shape(), Qt::PointingHandCursor);
 }
 
 QTEST_MAIN(TestCursorFile)

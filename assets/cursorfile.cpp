@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Forms {
+namespace Cursors {
 
 namespace {
 
@@ -120,4 +120,4 @@ QCursor cursorFromFile(const QString &path, qreal scale)
                    int(std::lround(hotSpot.y() * scale)));
 }
 
-} // namespace Forms
+} // namespace Cursors

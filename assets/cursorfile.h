@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <QString>
 
-namespace Forms {
+namespace Cursors {
 
 // The hot spot of a Windows cursor file (.cur), read from the entry of its
 // first image in the file's directory, where an icon file keeps its planes
@@ -29,4 +29,4 @@ qreal cursorScale(qreal devicePixelRatio, const QByteArray &xcursorSize);
 // moved along; the platform's pointing hand when the file cannot be read.
 QCursor cursorFromFile(const QString &path, qreal scale = 1);
 
-} // namespace Forms
+} // namespace Cursors
