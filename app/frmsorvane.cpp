@@ -138,6 +138,10 @@ void frmSorvane::connectHandlers()
             [this](Checkers::Service answered, quint64, const QString &, const Checkers::Result &result) {
                 checkerAnswered(answered, result);
             });
+    connect(m_checker, &Checkers::Client::retrying, this,
+            [this](Checkers::Service waiting, quint64, std::chrono::seconds wait) {
+                checkerPage(waiting).note->setText(Checkers::retryingNote(wait));
+            });
 }
 
 double frmSorvane::Random(const qint32 &Lowerbound, const qint32 &Upperbound)

@@ -583,6 +583,11 @@ QString checkerFailedNote()
     return u"The checker failed on its own side"_s + pleaseType();
 }
 
+QString retryingNote(std::chrono::seconds wait)
+{
+    return u"The checker asked us to wait %1 s; it will be asked again then…"_s.arg(wait.count());
+}
+
 QString lateNote(Counts counts)
 {
     return u"The checker answered late: %1. The boxes were left as they were."_s.arg(countsText(counts));

@@ -192,6 +192,9 @@ QString noteFor(const Result &result); // the one of the four above that fits
 // filled in: "The checker answered late: 3 errors, 5 warnings. The boxes
 // were left as they were."
 QString lateNote(Counts counts);
+// While a checker that asked for a short wait is waited for: "The checker
+// asked us to wait 5 s; it will be asked again then…"
+QString retryingNote(std::chrono::seconds wait);
 
 // A well-formed answer of the service's real shape holding the given counts,
 // e.g. to measure the parsers; parseAnswer() reads the same counts back.

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void saysWhyWhenTheCheckerGivesNoCounts();
     void takesOnlyTheAnswerToTheLatestClick();
     void leavesThePageAsItWasWhenTheAnswerComesLate();
+    void saysSoWhileTheCheckerIsWaitedFor();
 
 private:
     struct Page {
@@ -255,6 +256,26 @@ void CheckerFillTest::takesOnlyTheAnswerToTheLatestClick()
     QTest::qWait(800);
     QCOMPARE(note(p), QStringLiteral("Filled in from the checker: 4 errors, 2 warnings"));
     QCOMPARE(text(p.errors), QStringLiteral("4"));
+}
+
+// A checker that asks for a short wait is asked again after it; the note
+// says so meanwhile, then the counts come as from any answer.
+void CheckerFillTest::saysSoWhileTheCheckerIsWaitedFor()
+{
+    answer = [this](const StandInServer::Request &) {
+        if (server->requests.size() == 1)
+            return StandInServer::Reply{429, "{}", StandInServer::Mode::Complete,
+                                        {"Content-Type: application/json", "Retry-After: 1"}};
+        return StandInServer::Reply{200, Checkers::sampleAnswer(Service::Style, {2, 3})};
+    };
+    driver->goToPage(3, QStringLiteral("http://www.example.com/"));
+    driver->click("cmdCSSValidate");
+    const Page p = page(Service::Style);
+    QTRY_COMPARE(note(p), QStringLiteral("The checker asked us to wait 1 s; it will be asked again then…"));
+    QVERIFY(noteFits(p));
+    QTRY_COMPARE(note(p), QStringLiteral("Filled in from the checker: 2 errors, 3 warnings"));
+    QCOMPARE(server->requests.size(), 2);
+    QCOMPARE(text(p.errors), QStringLiteral("2"));
 }
 
 void CheckerFillTest::leavesThePageAsItWasWhenTheAnswerComesLate()
