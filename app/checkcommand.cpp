@@ -102,6 +102,11 @@ Checkers::PerService<Checkers::Result> askBoth(const Request &request)
                          if (--waiting == 0)
                              loop.quit();
                      });
+    QObject::connect(&client, &Checkers::Client::retrying, &loop,
+                     [](Service service, quint64, std::chrono::seconds wait) {
+                         Console::print(stderr, u"The %1 asked us to wait %2 s; asking it again then …\n"_s.arg(
+                                                    serviceName(service), QString::number(wait.count())));
+                     });
     for (const Service service : services) {
         Console::print(stderr, u"Asking the %1 at %2 …\n"_s.arg(serviceName(service), client.base(service).toDisplayString()));
         client.check(service, request.address);

@@ -475,6 +475,11 @@ void CommandLineTest::checksAnAddressAgainstBothCheckers_data()
     QTest::newRow("a checker that is down outranks a page not read")
         << address << pageNotRead << StandInServer::Reply{503, "{}"} << 1 << QStringList{}
         << QStringLiteral("sorvane: the CSS checker at http://127.0.0.1:");
+    QTest::newRow("a checker that refuses again after the wait it asked for")
+        << address
+        << StandInServer::Reply{429, "{}", StandInServer::Mode::Complete, {"Content-Type: application/json", "Retry-After: 1"}}
+        << counts(Service::Style, 0, 0) << 1 << QStringList{}
+        << QStringLiteral("The markup checker asked us to wait 1 s; asking it again then …");
     QTest::newRow("the lowest PageRank whose term fits")
         << address + QStringList{"--pagerank", "-10912"} << counts(Service::Markup, 0, 0) << counts(Service::Style, 0, 0)
         << 0 << QStringList{"  PageRank: (10 − (−10912)) × 3 = 32766", "Website score: 32766"} << QString();
