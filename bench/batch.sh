@@ -22,38 +22,16 @@ runs=${BENCH_BATCH_RUNS:-3}
 sizes=(${BENCH_BATCH_SIZES:-100 10000})
 jobs_asked=${BENCH_BATCH_JOBS:-8}
 
-packages=(cmake g++ make pkg-config help2man qt6-base-dev zlib1g-dev time)
-source tools/install-missing.sh
-install_missing "${packages[@]}"
-
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=ON
-fi
-jobs=$(nproc)
-((jobs <= 2)) || jobs=2
-cmake --build "$build_dir" -j"$jobs" --target sorvane bench_batch_checker
+source bench/common.sh
+bench_build "$build_dir" cmake g++ make pkg-config help2man qt6-base-dev zlib1g-dev time \
+    -- sorvane bench_batch_checker
 
 sorvane=$(realpath "$build_dir/bin/sorvane")
 checker=$(realpath "$build_dir/bin/bench_batch_checker")
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-    [ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+bench_workdir
 
-"$checker" >"$work/server" 2>"$work/server.err" &
-server_pid=$!
-port=
-for _ in $(seq 100); do
-    port=$(head -1 "$work/server")
-    [ -z "$port" ] || break
-    sleep 0.05
-done
-[ -n "$port" ] || { echo "the checker did not start: $(cat "$work/server.err")" >&2; exit 1; }
+start_standin "$work/server" "$checker"
 base=http://127.0.0.1:$port
 
 # One run of the list of the given length: "KiB seconds exit" on stdout.

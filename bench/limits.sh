@@ -22,42 +22,18 @@ build_dir=${1:-build-bench}
 runs=${BENCH_LIMITS_RUNS:-5}
 drip=${BENCH_LIMITS_DRIP:-1}
 
-packages=(cmake g++ make pkg-config help2man qt6-base-dev zlib1g-dev time)
-source tools/install-missing.sh
-install_missing "${packages[@]}"
-
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=ON
-fi
-jobs=$(nproc)
-((jobs <= 2)) || jobs=2
-cmake --build "$build_dir" -j"$jobs" --target sorvane bench_hostile_checker
+source bench/common.sh
+bench_build "$build_dir" cmake g++ make pkg-config help2man qt6-base-dev zlib1g-dev time \
+    -- sorvane bench_hostile_checker
 
 sorvane=$(realpath "$build_dir/bin/sorvane")
 hostile=$(realpath "$build_dir/bin/bench_hostile_checker")
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-    [ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+bench_workdir
 
 # Starts the hostile checker in the given mode; sets port.
 start_server() {
-    : >"$work/server"
-    "$hostile" --mode "$1" >"$work/server" 2>"$work/server.err" &
-    server_pid=$!
-    for _ in $(seq 100); do
-        port=$(head -1 "$work/server")
-        [ -z "$port" ] || return 0
-        kill -0 "$server_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    echo "the hostile checker did not start: $(cat "$work/server.err")" >&2
-    exit 1
+    start_standin "$work/server" "$hostile" --mode "$1"
 }
 
 stop_server() {

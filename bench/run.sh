@@ -49,16 +49,9 @@ packages=(
 # never the public services.
 export SORVANE_HTML_CHECKER=http://127.0.0.1:9/ SORVANE_CSS_CHECKER=http://127.0.0.1:9/
 
-source tools/install-missing.sh
-install_missing "${packages[@]}"
-
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=ON
-fi
-jobs=$(nproc)
-((jobs <= 2)) || jobs=2
-cmake --build "$build_dir" -j"$jobs" --target bench_startup_sorvane bench_startup_minimal bench_idle bench_tick \
-    bench_checker
+source bench/common.sh
+bench_build "$build_dir" "${packages[@]}" \
+    -- bench_startup_sorvane bench_startup_minimal bench_idle bench_tick bench_checker
 # What the build left to be written out would otherwise be written while the
 # first start-ups are being timed.
 sync

@@ -125,6 +125,28 @@ inline QProcessEnvironment environment()
     return environment;
 }
 
+// Starts the program to be watched while it runs, as runProgram() would.
+inline bool startProgram(QProcess &program, const QStringList &arguments)
+{
+    program.setProcessEnvironment(environment());
+    program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
+    return program.waitForStarted(20'000);
+}
+
+// Reads the channel of the running program into read until it holds text,
+// or the program ends; true when it holds it.
+inline bool readUntil(QProcess &program, QProcess::ProcessChannel channel, QByteArray &read, const QByteArray &text)
+{
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            read += channel == QProcess::StandardOutput ? program.readAllStandardOutput()
+                                                        : program.readAllStandardError();
+            return read.contains(text) || program.state() == QProcess::NotRunning;
+        },
+        30'000);
+    return ended && read.contains(text);
+}
+
 // Runs the program to its end; the stand-ins answer from this test's event
 // loop, which the wait keeps running.
 inline Run runProgram(const QStringList &arguments, const QByteArray &input = {}, int msecs = 60'000)

@@ -41,33 +41,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-namespace {
-
-const QByteArray cleanPage = R"(<!DOCTYPE html>
-<html lang="en">
-<head><meta charset="utf-8"><title>Clean</title></head>
-<body><h1>Clean</h1><p>Nothing to find here.</p></body>
-</html>
-)";
-
-const QByteArray faultyPage = R"(<!DOCTYPE html>
-<html>
-<head><meta charset="utf-8"><title>Faulty</title></head>
-<body><p><div>x</p><img src="a.png"><section><p>No heading</p></section>
-<center>old</center><font>x</font>
-</body></html>
-)";
-
-} // namespace
-
 void BatchNuCheckerTest::initTestCase()
 {
     m_site = std::make_unique<StandInServer>([](const StandInServer::Request &request) -> StandInServer::Reply {
         const QByteArray html{"Content-Type: text/html; charset=utf-8"};
         if (request.target == "/clean.html")
-            return {200, cleanPage, StandInServer::Mode::Complete, {html}};
+            return {200, NuCheckerPages::clean, StandInServer::Mode::Complete, {html}};
         if (request.target == "/faulty.html")
-            return {200, faultyPage, StandInServer::Mode::Complete, {html}};
+            return {200, NuCheckerPages::faulty, StandInServer::Mode::Complete, {html}};
         return {404, "not here", StandInServer::Mode::Complete, {"Content-Type: text/plain"}};
     });
     QVERIFY(m_site->isListening());

@@ -280,18 +280,10 @@ void BatchRunTest::readsStandardInputAsItComes()
 {
     Checker checker({});
     QProcess program;
-    program.setProcessEnvironment(environment());
-    program.start(QStringLiteral(SORVANE_PROGRAM), QStringList{"--input", "-", "--json"} + checker.options());
-    QVERIFY(program.waitForStarted(20'000));
+    QVERIFY(startProgram(program, QStringList{"--input", "-", "--json"} + checker.options()));
     program.write("http://a.example/\n");
     QByteArray out;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     out += program.readAllStandardOutput();
-                     return out.contains('\n') || program.state() == QProcess::NotRunning;
-                 },
-                 30'000),
-             "no result while the list was still open");
+    QVERIFY2(readUntil(program, QProcess::StandardOutput, out, "\n"), "no result while the list was still open");
     QCOMPARE(program.state(), QProcess::Running);
     QCOMPARE(addressesOf(jsonLines(QString::fromUtf8(out))), QStringList{"http://a.example/"});
     program.write("http://b.example/\n");
@@ -426,20 +418,13 @@ void BatchRunTest::stopsOnASignalPrintingEveryResultKnown()
     }
     Checker checker(replies);
     QProcess program;
-    program.setProcessEnvironment(environment());
     QStringList arguments = QStringList{"--check"} + addresses + checker.options();
     if (!format.isEmpty())
         arguments.append(format);
-    program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
-    QVERIFY(program.waitForStarted(20'000));
+    QVERIFY(startProgram(program, arguments));
     // After the first result, while the second address is asked.
     QByteArray err;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            err += program.readAllStandardError();
-            return err.contains(": score") || program.state() == QProcess::NotRunning;
-        },
-        30'000));
+    QVERIFY(readUntil(program, QProcess::StandardError, err, ": score"));
     QCOMPARE(program.state(), QProcess::Running);
     ::kill(pid_t(program.processId()), signal);
     QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30'000));
@@ -481,17 +466,10 @@ void BatchRunTest::stopsOnASignalWhileTheListIsStillComing()
 #else
     Checker checker({});
     QProcess program;
-    program.setProcessEnvironment(environment());
-    program.start(QStringLiteral(SORVANE_PROGRAM), QStringList{"--input", "-", "--junit"} + checker.options());
-    QVERIFY(program.waitForStarted(20'000));
+    QVERIFY(startProgram(program, QStringList{"--input", "-", "--junit"} + checker.options()));
     program.write("http://a.example/\n");
     QByteArray err;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            err += program.readAllStandardError();
-            return err.contains(": score") || program.state() == QProcess::NotRunning;
-        },
-        30'000));
+    QVERIFY(readUntil(program, QProcess::StandardError, err, ": score"));
     QCOMPARE(program.state(), QProcess::Running);
     ::kill(pid_t(program.processId()), SIGINT);
     QVERIFY2(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 10'000),

@@ -1,24 +1,22 @@
 #include "checkers/checkerclient.h"
 #include "standinserver.h"
+#include "tests/support/localnuchecker.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -46,103 +44,36 @@ private slots:
     void pageItCannotFetchIsThePagesSide();
 
 private:
-    QString fetchJar();
     Counts commandLineCounts(const QString &file);
     Checkers::Result ask(const QString &typed);
 
-    QString m_jar;
-    QString m_java;
+    std::unique_ptr<LocalNuChecker> m_checker;
     QTemporaryDir m_pages;
-    QProcess *m_service = nullptr;
     StandInServer *m_site = nullptr;
-    quint16 m_servicePort = 0;
 };
 
 namespace {
 
 constexpr auto generous = 120'000; // ms, only against hangs
 
-const QByteArray cleanPage = R"(<!DOCTYPE html>
-<html lang="en">
-<head><meta charset="utf-8"><title>Clean</title></head>
-<body><h1>Clean</h1><p>Nothing to find here.</p></body>
-</html>
-)";
-
-const QByteArray faultyPage = R"(<!DOCTYPE html>
-<html>
-<head><meta charset="utf-8"><title>Faulty</title></head>
-<body><p><div>x</p><img src="a.png"><section><p>No heading</p></section>
-<center>old</center><font>x</font>
-</body></html>
-)";
-
-bool runs(QProcess &process, int msecs)
-{
-    if (!process.waitForStarted(msecs))
-        return false;
-    if (!process.waitForFinished(msecs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 } // namespace
-
-QString TestCheckersNuChecker::fetchJar()
-{
-    const QDir cache(QStringLiteral(VNU_CACHE_DIR));
-    const QString jar = cache.filePath(u"package/build/dist/vnu.jar"_s);
-    if (QFileInfo::exists(jar))
-        return jar;
-    QDir().mkpath(cache.path());
-
-    const QString npm = QStandardPaths::findExecutable(u"npm"_s);
-    if (npm.isEmpty()) {
-        skipped = u"npm is not installed (tools/dev.sh test installs it)"_s;
-        return {};
-    }
-    QProcess pack;
-    pack.setWorkingDirectory(cache.path());
-    pack.setProcessChannelMode(QProcess::MergedChannels);
-    pack.start(npm, {u"pack"_s, u"vnu-jar"_s, u"--fetch-retries=1"_s, u"--fetch-timeout=60000"_s,
-                     u"--no-update-notifier"_s});
-    if (!runs(pack, 240'000)) {
-        skipped = u"npm pack vnu-jar could not fetch the Nu Html Checker: "_s
-            + QString::fromLocal8Bit(pack.readAll()).trimmed().right(300);
-        return {};
-    }
-    const QStringList tarballs = cache.entryList({u"vnu-jar-*.tgz"_s}, QDir::Files, QDir::Time);
-    if (tarballs.isEmpty()) {
-        skipped = u"npm pack vnu-jar left no package behind"_s;
-        return {};
-    }
-    QProcess untar;
-    untar.setWorkingDirectory(cache.path());
-    untar.start(u"tar"_s, {u"-xzf"_s, tarballs.first(), u"package/build/dist/vnu.jar"_s});
-    if (!runs(untar, 60'000) || !QFileInfo::exists(jar))
-        return {};
-    return jar;
-}
 
 void TestCheckersNuChecker::initTestCase()
 {
-    m_java = QStandardPaths::findExecutable(u"java"_s);
-    QVERIFY2(!m_java.isEmpty(), "java is not installed (tools/dev.sh test installs default-jre-headless)");
-    m_jar = fetchJar();
+    m_checker = std::make_unique<LocalNuChecker>(QStringLiteral(VNU_CACHE_DIR));
+    const QString failed = m_checker->start();
+    skipped = m_checker->skipped();
     if (!skipped.isEmpty())
         QSKIP(qPrintable(skipped));
-    QVERIFY2(!m_jar.isEmpty(), "the vnu-jar package was fetched but vnu.jar could not be unpacked");
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
     QVERIFY(m_pages.isValid());
     const auto write = [this](const QString &name, const QByteArray &content) {
         QFile file(m_pages.filePath(name));
         return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
     };
-    QVERIFY(write(u"clean.html"_s, cleanPage));
-    QVERIFY(write(u"faulty.html"_s, faultyPage));
+    QVERIFY(write(u"clean.html"_s, NuCheckerPages::clean));
+    QVERIFY(write(u"faulty.html"_s, NuCheckerPages::faulty));
 
     m_site = new StandInServer(
         [this](const StandInServer::Request &request) -> StandInServer::Reply {
@@ -153,46 +84,17 @@ void TestCheckersNuChecker::initTestCase()
         },
         this);
     QVERIFY(m_site->isListening());
-
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        m_servicePort = probe.serverPort();
-    }
-    m_service = new QProcess(this);
-    m_service->setProcessChannelMode(QProcess::MergedChannels);
-    m_service->start(m_java, {u"-Dnu.validator.servlet.bind-address=127.0.0.1"_s,
-                              u"-Dnu.validator.servlet.allow-forbidden-hosts=true"_s,
-                              u"-Dnu.validator.servlet.allowed-address-type=all"_s, u"-cp"_s, m_jar,
-                              u"nu.validator.servlet.Main"_s, QString::number(m_servicePort)});
-    QVERIFY2(m_service->waitForStarted(30'000), qPrintable(m_service->errorString()));
-
-    // The service takes a while to start; wait for its port.
-    QDeadlineTimer deadline(generous);
-    bool listening = false;
-    while (!listening && !deadline.hasExpired() && m_service->state() == QProcess::Running) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_servicePort);
-        listening = socket.waitForConnected(1000);
-        if (!listening)
-            QTest::qWait(250);
-    }
-    QVERIFY2(listening, qPrintable(u"the Nu Html Checker did not start: "_s
-                                   + QString::fromLocal8Bit(m_service->readAll()).right(1000)));
 }
 
 void TestCheckersNuChecker::cleanupTestCase()
 {
-    if (m_service && m_service->state() != QProcess::NotRunning) {
-        m_service->kill();
-        m_service->waitForFinished(30'000);
-    }
+    m_checker.reset();
 }
 
 Counts TestCheckersNuChecker::commandLineCounts(const QString &file)
 {
     QProcess cli;
-    cli.start(m_java, {u"-jar"_s, m_jar, u"--format"_s, u"json"_s, file});
+    cli.start(m_checker->java(), {u"-jar"_s, m_checker->jar(), u"--format"_s, u"json"_s, file});
     if (!cli.waitForFinished(generous))
         return {-1, -1};
     // The command line writes its report to standard error.
@@ -203,7 +105,7 @@ Counts TestCheckersNuChecker::commandLineCounts(const QString &file)
 Checkers::Result TestCheckersNuChecker::ask(const QString &typed)
 {
     Checkers::Client client;
-    client.setBase(Service::Markup, QUrl(u"http://127.0.0.1:%1/"_s.arg(m_servicePort)));
+    client.setBase(Service::Markup, QUrl(m_checker->base()));
     client.setTimeout(60s);
     QList<Checkers::Result> results;
     connect(&client, &Checkers::Client::finished, this,

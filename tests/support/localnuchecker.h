@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,27 @@
 #include <QTest>
 
 #include <utility>
+
+// Two pages for the checker: one it finds nothing in, one with errors and
+// warnings.
+namespace NuCheckerPages {
+
+inline const QByteArray clean = R"(<!DOCTYPE html>
+<html lang="en">
+<head><meta charset="utf-8"><title>Clean</title></head>
+<body><h1>Clean</h1><p>Nothing to find here.</p></body>
+</html>
+)";
+
+inline const QByteArray faulty = R"(<!DOCTYPE html>
+<html>
+<head><meta charset="utf-8"><title>Faulty</title></head>
+<body><p><div>x</p><img src="a.png"><section><p>No heading</p></section>
+<center>old</center><font>x</font>
+</body></html>
+)";
+
+} // namespace NuCheckerPages
 
 // The real Nu Html Checker, the vnu-jar package of npm, run on Java as a
 // web service on loopback for a test. The package is fetched once with
@@ -42,11 +64,11 @@ public:
     // Empty when the service listens; else why not (skipped() may say instead).
     QString start()
     {
-        const QString java = QStandardPaths::findExecutable(QStringLiteral("java"));
-        if (java.isEmpty())
+        m_java = QStandardPaths::findExecutable(QStringLiteral("java"));
+        if (m_java.isEmpty())
             return QStringLiteral("java is not installed (tools/dev.sh test installs default-jre-headless)");
-        const QString jar = fetchJar();
-        if (jar.isEmpty())
+        m_jar = fetchJar();
+        if (m_jar.isEmpty())
             return m_skipped.isEmpty() ? QStringLiteral("vnu.jar could not be unpacked") : QString();
         {
             QTcpServer probe;
@@ -55,10 +77,10 @@ public:
             m_port = probe.serverPort();
         }
         m_service.setProcessChannelMode(QProcess::MergedChannels);
-        m_service.start(java, {QStringLiteral("-Dnu.validator.servlet.bind-address=127.0.0.1"),
+        m_service.start(m_java, {QStringLiteral("-Dnu.validator.servlet.bind-address=127.0.0.1"),
                                QStringLiteral("-Dnu.validator.servlet.allow-forbidden-hosts=true"),
                                QStringLiteral("-Dnu.validator.servlet.allowed-address-type=all"),
-                               QStringLiteral("-cp"), jar, QStringLiteral("nu.validator.servlet.Main"),
+                               QStringLiteral("-cp"), m_jar, QStringLiteral("nu.validator.servlet.Main"),
                                QString::number(m_port)});
         if (!m_service.waitForStarted(30'000))
             return m_service.errorString();
@@ -76,6 +98,10 @@ public:
 
     QString skipped() const { return m_skipped; }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    // Once started: the Java that runs it and the checker's jar, which is
+    // also its command line (java -jar).
+    QString java() const { return m_java; }
+    QString jar() const { return m_jar; }
 
 private:
     static bool runs(QProcess &process, int msecs)
@@ -128,6 +154,8 @@ private:
 
     QString m_cacheDir;
     QString m_skipped;
+    QString m_java;
+    QString m_jar;
     QProcess m_service;
     quint16 m_port = 0;
 };

@@ -1,0 +1,53 @@
+# Shared by the benchmark scripts, sourced from the source root: installs
+# what is missing and builds the benchmark targets, and starts a stand-in
+# checker on loopback.
+
+source tools/install-missing.sh
+
+# bench_build BUILD_DIR PACKAGES... -- TARGETS...
+# Two build jobs at most, so that a build does not crowd a machine that is
+# about to be measured.
+bench_build() {
+    local dir=$1 packages=() targets=()
+    shift
+    while (($#)) && [ "$1" != -- ]; do packages+=("$1"); shift; done
+    [ "${1:-}" != -- ] || shift
+    targets=("$@")
+    install_missing "${packages[@]}"
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_BUILD_TESTS=OFF -DSORVANE_BUILD_BENCH=ON
+    fi
+    local jobs
+    jobs=$(nproc)
+    ((jobs <= 2)) || jobs=2
+    cmake --build "$dir" -j"$jobs" --target "${targets[@]}"
+}
+
+# bench_workdir: sets work to a new folder, removed at the end with the
+# stand-in checker (server_pid) stopped.
+bench_workdir() {
+    work=$(mktemp -d)
+    server_pid=
+    trap '[ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+    trap 'exit 1' INT TERM
+}
+
+# start_standin OUTPUT_FILE COMMAND...: starts a checker that writes its port
+# on its first line to OUTPUT_FILE (its errors to OUTPUT_FILE.err); sets
+# server_pid and port, or ends the script saying why.
+start_standin() {
+    local out=$1
+    shift
+    : >"$out"
+    "$@" >"$out" 2>"$out.err" &
+    server_pid=$!
+    port=
+    for _ in $(seq 100); do
+        port=$(head -1 "$out")
+        [ -z "$port" ] || return 0
+        kill -0 "$server_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    echo "the stand-in checker did not start: $(cat "$out.err")" >&2
+    exit 1
+}
