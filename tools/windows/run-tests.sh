@@ -15,6 +15,10 @@ known_under_wine=(
     # TLS hello as a closed connection, not as a failed handshake.
     "TestCheckersClient::troubleEndsInAFailureResult(TLS to a plain server)"
     "TestCheckersClient::tlsToAPlainServerFailsInTheHandshake()"
+    # A socket under Wine 8 that waits to write is not always told that its
+    # peer has reset the connection; the stand-in servers try their writes
+    # again, so that the tests of the client do not hang on it.
+    "TestCheckersClient::senderHearsOfAResetWhileWaitingToWrite()"
     # Wine 8 does not know Windows 10's second per-monitor DPI mode.
     "DpiAwarenessTest::systemKnowsTheSecondPerMonitorForm()"
     "DpiAwarenessTest::windowUsesTheSecondPerMonitorForm()"
