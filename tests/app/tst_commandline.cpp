@@ -58,14 +58,21 @@ private:
 namespace {
 
 // Runs the program to its end. The stand-in servers answer from this test's
-// event loop, so the wait keeps it running.
+// event loop, so the wait keeps it running. A start that fails is made again,
+// up to three in all: under Wine on a busy machine, a new process now and then
+// ends as it is being made, before anything of the program has run ("Internal
+// error"), while a program that cannot start fails each time.
 Run runProgram(const QStringList &arguments, const QProcessEnvironment &environment)
 {
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
-    if (!program.waitForStarted(20000))
-        return {-1, {}, QStringLiteral("the program did not start: ") + program.errorString()};
+    for (int starts = 1;; ++starts) {
+        program.start(QStringLiteral(SORVANE_PROGRAM), arguments);
+        if (program.waitForStarted(20000))
+            break;
+        if (starts == 3 || program.error() != QProcess::FailedToStart)
+            return {-1, {}, QStringLiteral("the program did not start: ") + program.errorString()};
+    }
     if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 20000)) {
         program.kill();
         program.waitForFinished();

@@ -192,6 +192,16 @@ private:
                 }
             };
             connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            // A socket that waits to write is not always told that the
+            // client has reset the connection: under Wine it may never be.
+            // Trying to write again finds the reset out, so that the
+            // connection is seen to end once the client has closed it.
+            auto *retry = new QTimer(socket);
+            connect(retry, &QTimer::timeout, socket, [socket] {
+                if (socket->bytesToWrite() > 0)
+                    socket->flush();
+            });
+            retry->start(100);
             more();
             break;
         }

@@ -6,14 +6,17 @@
 #include <QFile>
 #include <QList>
 #include <QObject>
+#include <QScopeGuard>
 #include <QSslSocket>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -47,6 +50,7 @@ private slots:
     void endlessAnswerIsCutOffAtTheLimit_data();
     void endlessAnswerIsCutOffAtTheLimit();
     void tlsToAPlainServerFailsInTheHandshake();
+    void senderHearsOfAResetWhileWaitingToWrite();
     void redirectOnTheSameHostIsFollowed();
     void redirectToAnotherHostIsRefusedWithoutAsking();
     void refusedRedirectIsReportedWithItsTarget_data();
@@ -504,6 +508,64 @@ void TestCheckersClient::tlsToAPlainServerFailsInTheHandshake()
     socket.connectToHostEncrypted(u"127.0.0.1"_s, m_server->port());
     QTRY_VERIFY_WITH_TIMEOUT(failed, generous);
     QCOMPARE(error, QAbstractSocket::SslHandshakeFailedError);
+}
+
+// What the stand-in's retried writes make up for, below the client: a sender
+// on a thread of its own, that waits to write more of an endless answer,
+// hears that its client has reset the connection. Each client takes in more
+// before it resets, so that the resets come at different points of the
+// sending.
+void TestCheckersClient::senderHearsOfAResetWhileWaitingToWrite()
+{
+    QThread thread;
+    QObject context;
+    context.moveToThread(&thread);
+    thread.start();
+    QTcpServer *server = nullptr;
+    std::atomic<int> open{0};
+    const auto stop = qScopeGuard([&] {
+        QMetaObject::invokeMethod(&context, [&] { delete server; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    });
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            server = new QTcpServer;
+            server->listen(QHostAddress::LocalHost, 0);
+            port = server->serverPort();
+            connect(server, &QTcpServer::newConnection, server, [server, &open] {
+                while (QTcpSocket *socket = server->nextPendingConnection()) {
+                    ++open;
+                    connect(socket, &QTcpSocket::disconnected, socket, [socket, &open] {
+                        --open;
+                        socket->deleteLater();
+                    });
+                    const auto more = [socket] {
+                        while (socket->state() == QAbstractSocket::ConnectedState
+                               && socket->bytesToWrite() < 256 * 1024)
+                            socket->write(QByteArray(64 * 1024, ' '));
+                    };
+                    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                    more();
+                }
+            });
+        },
+        Qt::BlockingQueuedConnection);
+    QVERIFY(port != 0);
+
+    for (qint64 nth = 1; nth <= 20; ++nth) {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client.waitForConnected(generous));
+        for (qint64 taken = 0; taken < nth * 256 * 1024; taken += client.readAll().size())
+            QVERIFY(client.waitForReadyRead(generous));
+        client.abort();
+    }
+    // Waited for once: where the resets are heard they are heard at once.
+    QVERIFY2(QTest::qWaitFor([&] { return open == 0; }, generous),
+             qPrintable(u"%1 of 20 connections still open"_s.arg(open.load())));
 }
 
 void TestCheckersClient::redirectOnTheSameHostIsFollowed()

@@ -8,14 +8,16 @@
 #   tools/windows/build-qt.sh TOOLCHAIN_FILE
 #
 # SORVANE_CACHE_DIR (default ~/.cache/sorvane) holds the source and the build;
-# SORVANE_QT_JOBS (default 8) limits the compile jobs, run under nice.
+# SORVANE_QT_JOBS (default the processors there are, 6 at most) limits the
+# compile jobs, run under nice.
 set -euo pipefail
 
 toolchain=$(realpath "$1")
 qt_version=6.4.2
 qt_package_version=$qt_version+dfsg-10
 cache_dir=${SORVANE_CACHE_DIR:-$HOME/.cache/sorvane}
-jobs=${SORVANE_QT_JOBS:-8}
+jobs=${SORVANE_QT_JOBS:-$(nproc)}
+[ -n "${SORVANE_QT_JOBS:-}" ] || ((jobs <= 6)) || jobs=6
 
 # Qt's host tools (moc, rcc, uic) are the installed Linux Qt's, of the same
 # version. Only Core, Gui, Widgets, Network and Test are built; TLS goes

@@ -15,6 +15,10 @@ known_under_wine=(
     # TLS hello as a closed connection, not as a failed handshake.
     "TestCheckersClient::troubleEndsInAFailureResult(TLS to a plain server)"
     "TestCheckersClient::tlsToAPlainServerFailsInTheHandshake()"
+    # A socket under Wine 8 that waits to write is not always told that its
+    # peer has reset the connection; the stand-in servers try their writes
+    # again, so that the tests of the client do not hang on it.
+    "TestCheckersClient::senderHearsOfAResetWhileWaitingToWrite()"
     # Wine 8 does not know Windows 10's second per-monitor DPI mode.
     "DpiAwarenessTest::systemKnowsTheSecondPerMonitorForm()"
     "DpiAwarenessTest::windowUsesTheSecondPerMonitorForm()"
@@ -31,12 +35,26 @@ trap 'wineserver -k || true' EXIT
 # rather than inside the first tests, which would wait on one another.
 "$build_dir/wine-run.sh" cmd /c exit >/dev/null 2>&1
 
-status=0
-ctest --test-dir "$build_dir" --output-on-failure -j4 || status=$?
-# Kept before the listing below, which writes CTest's logs anew.
+# CTest's logs of each run, kept before the next one and the listing below,
+# which write them anew.
 results=$(mktemp -d)
 trap 'wineserver -k || true; rm -rf "$results"' EXIT
-cp "$build_dir"/Testing/Temporary/LastTest*.log "$results"/
+status=0
+run_tests() {
+    local run_status=0
+    ctest --test-dir "$build_dir" --output-on-failure "$@" || run_status=$?
+    cat "$build_dir/Testing/Temporary/LastTest.log" >>"$results/LastTest.log"
+    ((run_status)) || return 0
+    status=$run_status
+    cat "$build_dir/Testing/Temporary/LastTestsFailed.log" >>"$results/LastTestsFailed.log"
+}
+# The zip's test ends the window it opened by the program's name, with
+# taskkill, which ends every sorvane.exe of the Wine server, those of the
+# command-line tests among them (as if they had ended with 0): so it runs
+# after the others, alone.
+alone='^windows_zip$'
+run_tests -j4 -E "$alone"
+run_tests -R "$alone"
 echo
 echo "Tests that do not apply on Windows:"
 ctest --test-dir "$build_dir" -N -V 2>/dev/null \
