@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
@@ -147,8 +148,13 @@ private:
         untar.setWorkingDirectory(cache.path());
         untar.start(QStringLiteral("tar"),
                     {QStringLiteral("-xzf"), tarballs.first(), QStringLiteral("package/build/dist/vnu.jar")});
-        if (!runs(untar, 60'000) || !QFileInfo::exists(jar))
+        if (!runs(untar, 60'000) || !QFileInfo::exists(jar)) {
+            // A package cut short (an earlier run stopped while fetching)
+            // is fetched anew next time.
+            for (const QString &tarball : tarballs)
+                QFile::remove(cache.filePath(tarball));
             return {};
+        }
         return jar;
     }
 
