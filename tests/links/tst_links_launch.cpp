@@ -1,5 +1,6 @@
 #include "links/addresses.h"
 #include "links/browseropener.h"
+#include "outboundrows.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -162,13 +163,7 @@ void TestLinksLaunch::addressArrivesAsOneExactArgument_data()
 {
     QTest::addColumn<QString>("address");
 
-    const QString typed = u"http://www.example.com/a b?x=1&y=%41#frag+caf\u00e9"_s;
-    const QString encoded = Links::encodeQueryValue(typed);
-    QTest::newRow("markup validation") << Links::htmlValidationAddress(encoded);
-    QTest::newRow("CSS validation") << Links::cssValidationAddress(encoded);
-    QTest::newRow("PageRank") << Links::pageRankAddress(encoded);
-    QTest::newRow("contact page") << Links::contactAddress();
-    QTest::newRow("home page") << Links::homeAddress();
+    addOutboundAddressRows(u"http://www.example.com/a b?x=1&y=%41#frag+caf\u00e9"_s);
 
     const QString shellTyped = u"http://x.com/$(touch "_s + markerPath(u"a"_s) + u")`touch "_s
         + markerPath(u"b"_s) + u"`;touch "_s + markerPath(u"c"_s) + u"|touch "_s

@@ -1,5 +1,6 @@
 #include "links/addresses.h"
 #include "links/browseropener.h"
+#include "outboundrows.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -149,13 +150,7 @@ void TestLinksShell::addressArrivesAsOneExactArgument_data()
 {
     QTest::addColumn<QString>("address");
 
-    const QString typed = u"http://www.example.com/a b?x=1&y=%41#frag+caf\u00e9 \"quoted\" 'single' \u65e5\u672c"_s;
-    const QString encoded = Links::encodeQueryValue(typed);
-    QTest::newRow("markup validation") << Links::htmlValidationAddress(encoded);
-    QTest::newRow("CSS validation") << Links::cssValidationAddress(encoded);
-    QTest::newRow("PageRank") << Links::pageRankAddress(encoded);
-    QTest::newRow("contact page") << Links::contactAddress();
-    QTest::newRow("home page") << Links::homeAddress();
+    addOutboundAddressRows(u"http://www.example.com/a b?x=1&y=%41#frag+caf\u00e9 \"quoted\" 'single' \u65e5\u672c"_s);
     // What QUrl passes raw in a query reaches the browser raw, the shell's
     // and the command line's own characters among them.
     QTest::newRow("raw ampersands, quotes and percents")
