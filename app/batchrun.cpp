@@ -180,6 +180,9 @@ public:
     {
         m_settings = {request.pageRank, request.maxScore, request.checkerBases};
         m_timer->setSingleShot(true);
+        // The spacing and the waits a checker asks for are kept to the
+        // millisecond: a coarse timer may end a twentieth early.
+        m_timer->setTimerType(Qt::PreciseTimer);
         connect(m_timer, &QTimer::timeout, this, &Runner::pump);
         connect(m_interrupts, &InterruptWatch::interrupted, this, [this](int status) { stop(status); });
         for (int i = 0; i < request.jobs; ++i) {
@@ -187,14 +190,11 @@ public:
             for (const Service service : services)
                 client->setBase(service, request.checkerBases[service]);
             client->setTimeout(request.timeout);
+            // The scheduler asks again, so that a retry keeps to the spacing too.
+            client->setWaitsForRetries(false);
             connect(client, &Checkers::Client::finished, this,
                     [this, client](Service service, quint64, const QString &, const Checkers::Result &result) {
                         answered(client, service, result);
-                    });
-            connect(client, &Checkers::Client::retrying, this,
-                    [this, client](Service service, quint64, std::chrono::seconds wait) {
-                        if (const auto at = m_asking.find(client); at != m_asking.end())
-                            m_progress.retrying(m_outcomes[at->second].address, CheckCommand::serviceName(service), wait);
                     });
             m_free.push_back(client);
         }
@@ -209,6 +209,14 @@ public:
     }
 
 private:
+    // An address being asked about: the client that asks, from the first
+    // request on, and which services were asked again after a wait.
+    struct Asking {
+        Checkers::Client *client = nullptr;
+        std::optional<std::chrono::milliseconds> firstAsked;
+        Checkers::PerService<bool> retried;
+    };
+
     std::chrono::milliseconds now() const { return std::chrono::milliseconds(m_clock.elapsed()); }
 
     void pump()
@@ -234,23 +242,28 @@ private:
             outcome.address = entry->address;
             Checkers::Client *client = m_free.back();
             m_free.pop_back();
-            m_asking[client] = number;
-            m_clientOf[number] = client;
+            m_asking[number].client = client;
+            m_numberOf[client] = number;
             m_scheduler.admit(number);
             m_progress.started(number, entry->address);
         }
 
         for (const Scheduler::Step &step : m_scheduler.due(now())) {
             Outcome &outcome = m_outcomes[step.number];
-            if (!m_firstAsked.contains(step.number))
-                m_firstAsked[step.number] = now();
+            Asking &asking = m_asking[step.number];
+            if (!asking.firstAsked)
+                asking.firstAsked = now();
             if (step.ask) {
-                m_clientOf[step.number]->check(step.service, outcome.address);
-            } else {
+                asking.client->check(step.service, outcome.address);
+                continue;
+            }
+            // A retry that waited keeps the refusal it waited after.
+            if (!asking.retried[step.service])
                 outcome.results[step.service] = Checkers::Result::failed(
                     Failure::RateLimited,
                     u"not asked: the %1 rate-limited this run earlier"_s.arg(CheckCommand::serviceName(step.service)));
-            }
+            outcome.took = now() - *asking.firstAsked;
+            release(step.number);
         }
         printDone();
         if (m_ended)
@@ -266,15 +279,32 @@ private:
 
     void answered(Checkers::Client *client, Service service, const Checkers::Result &result)
     {
-        const auto at = m_asking.find(client);
-        if (at == m_asking.end() || m_ended)
+        const auto at = m_numberOf.find(client);
+        if (at == m_numberOf.end() || m_ended)
             return;
         const qint64 number = at->second;
         Outcome &outcome = m_outcomes[number];
+        Asking &asking = m_asking[number];
         outcome.results[service] = result;
-        outcome.took = now() - m_firstAsked[number];
+        outcome.took = now() - asking.firstAsked.value_or(now());
+
+        // A checker that asks for a short wait is asked once more after
+        // it, counted from this answer's arrival; meanwhile the service is
+        // asked nothing.
+        const std::optional<std::chrono::seconds> wait = result.detail.retryAfter;
+        if (result.failure == Failure::RateLimited && !asking.retried[service] && wait
+            && *wait <= Checkers::longestRetryWait && !m_scheduler.isBlocked(service)) {
+            asking.retried[service] = true;
+            // The clock reads whole milliseconds gone by: one more is never early.
+            m_scheduler.retryAt(number, service, now() + *wait + 1ms);
+            m_progress.retrying(outcome.address, CheckCommand::serviceName(service), *wait);
+            pump();
+            return;
+        }
+
         const bool firstBlock = result.failure == Failure::RateLimited && !m_scheduler.isBlocked(service);
         m_scheduler.finished(number, service, result.failure == Failure::RateLimited);
+        release(number);
         if (firstBlock) {
             m_progress.end();
             Console::print(stderr, u"sorvane: the %1 at %2 rate-limited this run (%3); it is asked nothing more, "
@@ -287,6 +317,20 @@ private:
         pump();
     }
 
+    // An address that both services are done with gives its client back,
+    // for the next address, even while it waits to be printed.
+    void release(qint64 number)
+    {
+        if (!m_scheduler.isDone(number))
+            return;
+        const auto at = m_asking.find(number);
+        if (at == m_asking.end())
+            return;
+        m_numberOf.erase(at->second.client);
+        m_free.push_back(at->second.client);
+        m_asking.erase(at);
+    }
+
     void printDone()
     {
         while (const std::optional<qint64> number = m_scheduler.takeDone())
@@ -295,11 +339,8 @@ private:
 
     void print(qint64 number)
     {
+        release(number);
         const Outcome outcome = m_outcomes.extract(number).mapped();
-        Checkers::Client *client = m_clientOf.extract(number).mapped();
-        m_asking.erase(client);
-        m_free.push_back(client);
-        m_firstAsked.erase(number);
 
         const Assessment assessment = assess(outcome, m_settings);
         m_tally.add(outcome, assessment);
@@ -338,7 +379,6 @@ private:
         }
         end(status != 2, status);
     }
-
     void end(bool interrupted, int status)
     {
         m_ended = true;
@@ -369,11 +409,11 @@ private:
     QElapsedTimer m_clock;
     QEventLoop m_loop;
     std::vector<Checkers::Client *> m_free;
-    // Only the addresses in the scheduler's window: at most --jobs of them.
+    // Only the addresses in the scheduler's window: at most --jobs being
+    // asked about and maxHeldResults waiting to be printed.
     std::map<qint64, Outcome> m_outcomes;
-    std::map<qint64, Checkers::Client *> m_clientOf;
-    std::map<Checkers::Client *, qint64> m_asking;
-    std::map<qint64, std::chrono::milliseconds> m_firstAsked;
+    std::map<qint64, Asking> m_asking; // at most --jobs
+    std::map<Checkers::Client *, qint64> m_numberOf;
     qint64 m_taken = 0;
     bool m_sourceEnded = false;
     bool m_ended = false;

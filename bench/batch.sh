@@ -6,7 +6,10 @@
 #     against one of 100, target within 10 %: the list is read as the run
 #     goes and only --jobs results are held at a time;
 #   - the wall time per address, beside the checker's own mean time to
-#     answer a request (two requests an address).
+#     answer a request (two requests an address);
+#   - a pool of jobs: 80 addresses of which every tenth (the first among
+#     them) the markup checker answers 2 s late, against an ideal pool's
+#     wall time for the same list, target within 1.25x.
 # Each figure is the median of BENCH_BATCH_RUNS runs (default 3) with the
 # largest; the memory target counts as met only when the largest meets it.
 #
@@ -77,11 +80,37 @@ for size in "${sizes[@]}"; do
     if [ -z "$first_kib" ]; then
         first_kib=$kib_max
         first_size=$size
+        first_wall_each=$(awk -v w="$wall_med" -v n="$size" 'BEGIN { printf "%.6f", w / n }')
     else
         say "$(awk -v a="$kib_max" -v b="$first_kib" -v n="$size" -v f="$first_size" \
             'BEGIN { r = a / b; printf "              largest against %d addresses: %.3f, target <= 1.10: %s", f, r, (r <= 1.10) ? "met" : "NOT MET" }')"
     fi
 done
+
+# The pool: each address started in list order on the first of the jobs
+# that is free, the slow ones taking 2 s and the others the time each took
+# an address of the list of the first size, at --jobs, times --jobs.
+pool_size=80
+awk -v n="$pool_size" 'BEGIN { for (i = 1; i <= n; i++) printf "http://site%d.example/%s\n", i, (i % 10 == 1) ? "slow" : "page" }' \
+    >"$work/list-$pool_size"
+echo "== the pool: $pool_size addresses, every tenth slow: $runs runs"
+: >"$work/runs"
+for _ in $(seq "$runs"); do
+    run_once "$pool_size" >>"$work/runs"
+done
+read -r pool_med pool_max < <(awk '{ print $2 }' "$work/runs" | median_max)
+ideal=$(awk -v n="$pool_size" -v j="$jobs_asked" -v fast="$first_wall_each" 'BEGIN {
+    for (k = 0; k < j; k++) free[k] = 0
+    for (i = 1; i <= n; i++) {
+        best = 0; for (k = 1; k < j; k++) if (free[k] < free[best]) best = k
+        free[best] += (i % 10 == 1) ? 2 : fast * j
+    }
+    end = 0; for (k = 0; k < j; k++) if (free[k] > end) end = free[k]
+    printf "%.2f", end }')
+say ""
+say "$(awk -v n="$pool_size" -v m="$pool_med" -v x="$pool_max" -v i="$ideal" 'BEGIN { r = m / i
+    printf "  a pool: %d addresses, every tenth 2 s late: %.2f s [%.2f], an ideal pool %.2f s: %.2fx, target <= 1.25: %s",
+        n, m, x, i, r, (r <= 1.25) ? "met" : "NOT MET" }')"
 
 exec 3<>"/dev/tcp/127.0.0.1/$port"
 printf 'GET /stats HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >&3

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -16,6 +17,8 @@
 //
 // Serves the markup checker at /nu/ and the CSS checker at /css/, each
 // request with the same answer of a few faults, one request a connection.
+// A page whose address holds "slow" is answered by the markup checker 2 s
+// late, as a large page is, so that a pool of jobs shows against a window.
 // The first line on standard output is the port it listens on. GET /stats
 // answers "requests=<n> answer_us=<mean>": how many checks it answered and
 // its own mean time from a request's last header byte read to the last
@@ -47,18 +50,25 @@ void serve(QTcpSocket *socket, Stats &stats)
             const auto service = target.startsWith("/nu/") ? Checkers::Service::Markup : Checkers::Service::Style;
             body = Checkers::sampleAnswer(service, {3, 2});
         }
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        const bool counted = !target.startsWith("/stats");
-        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, clock, counted, &stats] {
-            if (socket->bytesToWrite() > 0)
-                return;
-            if (counted) {
-                ++stats.requests;
-                stats.answerNs += clock.nsecsElapsed();
-            }
-            socket->disconnectFromHost();
-        });
+        const bool slow = target.startsWith("/nu/") && target.contains("slow");
+        const auto answer = [socket, body, clock, counted = !target.startsWith("/stats") && !slow, &stats] {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                          "Content-Length: "
+                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, clock, counted, &stats] {
+                if (socket->bytesToWrite() > 0)
+                    return;
+                if (counted) {
+                    ++stats.requests;
+                    stats.answerNs += clock.nsecsElapsed();
+                }
+                socket->disconnectFromHost();
+            });
+        };
+        if (slow)
+            QTimer::singleShot(2000, socket, answer);
+        else
+            answer();
     });
 }
 

@@ -35,7 +35,10 @@ private slots:
     void readsAListLineByLineNamingTheLineOfAProblem();
     void namesTheArgumentOfABadAddressAmongSeveral();
     void keepsEachServiceToItsSpacing();
-    void asksAboutNoMoreThanJobsAddressesAtOnceAndHandsThemBackInOrder();
+    void keepsJobsAddressesInFlightAndHandsThemBackInOrder();
+    void holdsNoMoreThanItsBoundOfResultsWaitingForAnEarlierOne();
+    void aRetryWaitsForTheWaitAskedForAndKeepsTheSpacing();
+    void dropsTheRetriesWaitingOnceAServiceIsBlocked();
     void asksABlockedServiceNothingMore();
     void stopsWithTheAddressesDoneSoFar();
     void exitStatusFollowsTheHighestRule_data();
@@ -210,7 +213,7 @@ void BatchTest::keepsEachServiceToItsSpacing()
     QCOMPARE(scheduler.nextDue(), std::nullopt);
 }
 
-void BatchTest::asksAboutNoMoreThanJobsAddressesAtOnceAndHandsThemBackInOrder()
+void BatchTest::keepsJobsAddressesInFlightAndHandsThemBackInOrder()
 {
     Batch::Scheduler scheduler(3, {});
     qint64 next = 1;
@@ -220,22 +223,106 @@ void BatchTest::asksAboutNoMoreThanJobsAddressesAtOnceAndHandsThemBackInOrder()
     QCOMPARE(asked(scheduler.due(0ms)).size(), 6u);
     QCOMPARE(scheduler.inFlight(Service::Markup), 3);
 
-    // The third address is done first: it waits for the first two, and
-    // while it waits no fourth address is taken.
+    // The third address is done first: it waits for the first two to be
+    // handed back, but a fourth address takes its place at once.
     scheduler.finished(3, Service::Markup, false);
-    scheduler.finished(3, Service::Style, false);
-    QCOMPARE(scheduler.takeDone(), std::nullopt);
+    QVERIFY(!scheduler.isDone(3));
     QVERIFY(!scheduler.hasRoom());
+    scheduler.finished(3, Service::Style, false);
+    QVERIFY(scheduler.isDone(3));
+    QCOMPARE(scheduler.takeDone(), std::nullopt);
+    QVERIFY(scheduler.hasRoom());
+    scheduler.admit(next++);
+    QVERIFY(!scheduler.hasRoom());
+    const auto steps = asked(scheduler.due(0ms));
+    QCOMPARE(steps.size(), 2u);
+    QCOMPARE(steps[0].number, 4);
+
     scheduler.finished(1, Service::Markup, false);
     scheduler.finished(1, Service::Style, false);
     QCOMPARE(scheduler.takeDone(), std::optional<qint64>(1));
     QCOMPARE(scheduler.takeDone(), std::nullopt);
-    QVERIFY(scheduler.hasRoom());
-    scheduler.finished(2, Service::Style, false);
-    scheduler.finished(2, Service::Markup, false);
+    for (const qint64 number : {2, 4}) {
+        scheduler.finished(number, Service::Style, false);
+        scheduler.finished(number, Service::Markup, false);
+    }
     QCOMPARE(scheduler.takeDone(), std::optional<qint64>(2));
     QCOMPARE(scheduler.takeDone(), std::optional<qint64>(3));
+    QCOMPARE(scheduler.takeDone(), std::optional<qint64>(4));
     QVERIFY(scheduler.isEmpty());
+}
+
+// A first address that never ends leaves the others to be asked about,
+// until the results waiting for it reach the bound.
+void BatchTest::holdsNoMoreThanItsBoundOfResultsWaitingForAnEarlierOne()
+{
+    Batch::Scheduler scheduler(2, {});
+    scheduler.admit(1);
+    qint64 next = 2;
+    while (scheduler.hasRoom()) {
+        scheduler.admit(next);
+        QCOMPARE(asked(scheduler.due(0ms)).size(), next == 2 ? 4u : 2u);
+        scheduler.finished(next, Service::Markup, false);
+        scheduler.finished(next, Service::Style, false);
+        QCOMPARE(scheduler.takeDone(), std::nullopt);
+        ++next;
+    }
+    QCOMPARE(next - 2, qint64(Batch::maxHeldResults));
+    scheduler.finished(1, Service::Markup, false);
+    scheduler.finished(1, Service::Style, false);
+    for (qint64 number = 1; number < next; ++number)
+        QCOMPARE(scheduler.takeDone(), std::optional<qint64>(number));
+    QVERIFY(scheduler.hasRoom());
+}
+
+void BatchTest::aRetryWaitsForTheWaitAskedForAndKeepsTheSpacing()
+{
+    Checkers::PerService<std::chrono::milliseconds> spacing;
+    spacing[Service::Markup] = 4000ms;
+    spacing[Service::Style] = 1000ms;
+    Batch::Scheduler scheduler(1, spacing);
+    scheduler.admit(1);
+    QCOMPARE(asked(scheduler.due(0ms)).size(), 2u);
+    // The CSS checker asks, in its answer at 200 ms, for 2 s of quiet.
+    scheduler.retryAt(1, Service::Style, 2200ms);
+    scheduler.finished(1, Service::Markup, false);
+    QVERIFY(!scheduler.isDone(1));
+    QCOMPARE(scheduler.nextDue(), std::optional<std::chrono::milliseconds>(2200ms));
+    QVERIFY(asked(scheduler.due(2199ms)).empty());
+    auto steps = asked(scheduler.due(2200ms));
+    QCOMPARE(steps.size(), 1u);
+    QCOMPARE(steps[0].number, 1);
+    QCOMPARE(steps[0].service, Service::Style);
+    scheduler.finished(1, Service::Style, false);
+    QCOMPARE(scheduler.takeDone(), std::optional<qint64>(1));
+
+    // The retry counts for the spacing: the next address's CSS request
+    // waits a second after it, not after the first request.
+    scheduler.admit(2);
+    steps = asked(scheduler.due(3000ms));
+    QVERIFY(steps.empty());
+    QCOMPARE(scheduler.nextDue(), std::optional<std::chrono::milliseconds>(3200ms));
+    steps = asked(scheduler.due(3200ms));
+    QCOMPARE(steps.size(), 1u);
+    QCOMPARE(steps[0].service, Service::Style);
+}
+
+void BatchTest::dropsTheRetriesWaitingOnceAServiceIsBlocked()
+{
+    Batch::Scheduler scheduler(2, {});
+    scheduler.admit(1);
+    scheduler.admit(2);
+    QCOMPARE(asked(scheduler.due(0ms)).size(), 4u);
+    scheduler.retryAt(1, Service::Style, 5000ms);
+    // Before that wait is over, the other address's refusal blocks the service.
+    scheduler.finished(2, Service::Style, true);
+    const auto steps = scheduler.due(100ms);
+    QCOMPARE(steps.size(), 1u);
+    QCOMPARE(steps[0].number, 1);
+    QCOMPARE(steps[0].service, Service::Style);
+    QVERIFY(!steps[0].ask);
+    QVERIFY(scheduler.due(6000ms).empty());
+    QCOMPARE(scheduler.nextDue(), std::nullopt);
 }
 
 void BatchTest::asksABlockedServiceNothingMore()

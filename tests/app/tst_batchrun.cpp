@@ -48,6 +48,7 @@ private slots:
     void readsStandardInputAsItComes();
     void keepsTheSpacingBetweenTheRequestsToEachChecker();
     void asksAboutSeveralAddressesAtOnceWithJobs();
+    void aSlowAddressLeavesTheOtherJobsBusy();
     void writesAJUnitReportThatJUnitReadersRead();
     void stopsOnASignalPrintingEveryResultKnown_data();
     void stopsOnASignalPrintingEveryResultKnown();
@@ -340,6 +341,30 @@ void BatchRunTest::asksAboutSeveralAddressesAtOnceWithJobs()
     const Run single = runProgram(QStringList{"--json", "--check"} + addresses.mid(0, 2) + one.options());
     QVERIFY2(single.exitCode == 0, qPrintable(single.err));
     QCOMPARE(one.maxOpen, 2);
+}
+
+// A pool, not a window: while the first address is slow, the other job
+// goes on through the list, and the results still come in the list's order.
+void BatchRunTest::aSlowAddressLeavesTheOtherJobsBusy()
+{
+    constexpr auto slow = 3000ms;
+    Replies replies;
+    QStringList addresses;
+    for (int i = 1; i <= 6; ++i)
+        addresses.append(u"http://site%1.example/"_s.arg(i));
+    replies.markup[addresses[0]] = counts(Service::Markup, 1, 0, slow);
+    Checker checker(replies);
+    const Run run = runProgram(QStringList{"--json", "--quiet", "--jobs", "2", "--check"} + addresses
+                               + checker.options());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(addressesOf(jsonLines(run.out)), addresses);
+    const QList<StandInServer::Request> requests = checker.requests(Service::Markup);
+    QCOMPARE(requests.size(), 6);
+    QCOMPARE(askedAddress(requests[0]), addresses[0]);
+    // Every other address was asked about while the first one was waited for.
+    const auto last = std::chrono::duration_cast<std::chrono::milliseconds>(requests.last().received
+                                                                          - requests.first().received);
+    QVERIFY2(last < slow - 500ms, qPrintable(u"the last address asked %1 ms after the first"_s.arg(last.count())));
 }
 
 void BatchRunTest::writesAJUnitReportThatJUnitReadersRead()
