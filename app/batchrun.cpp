@@ -428,16 +428,32 @@ int refuse(const QString &message)
 
 } // namespace
 
-bool isPublicService(Service service, const QUrl &base)
+namespace {
+
+// The host as the services are told apart: in lower case (QUrl gives it
+// so), without the dot that may end a fully qualified name.
+QString hostOf(const QUrl &base)
 {
-    return base.adjusted(QUrl::NormalizePathSegments) == Checkers::defaultBase(service);
+    QString host = base.host(QUrl::FullyDecoded).toLower();
+    while (host.endsWith(u'.'))
+        host.chop(1);
+    return host;
+}
+
+} // namespace
+
+bool isPublicService(Service, const QUrl &base)
+{
+    const QString host = hostOf(base);
+    return host == "validator.w3.org"_L1 || host == "jigsaw.w3.org"_L1;
 }
 
 std::chrono::milliseconds politeSpacing(Service service, const QUrl &base)
 {
     if (!isPublicService(service, base))
         return 0ms;
-    return service == Service::Markup ? 4000ms : 1000ms;
+    // By the host asked, whichever of the two it stands for.
+    return hostOf(base) == "validator.w3.org"_L1 ? 4000ms : 1000ms;
 }
 
 int run(const Request &request)

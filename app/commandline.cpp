@@ -166,7 +166,8 @@ Request parse(const QStringList &arguments)
     const QCommandLineOption spacing(QStringLiteral("spacing"),
                                      QStringLiteral("At least SECONDS from the start of one request to each "
                                                     "checker to the start of the next (default 4 for the public "
-                                                    "markup checker, 1 for the public CSS checker, 0 for others)."),
+                                                    "markup checker, 1 for the public CSS checker, 0 for others; "
+                                                    "never less than the default against a public one)."),
                                      QStringLiteral("SECONDS"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("With --check or --input: show no progress on standard error."));
@@ -336,8 +337,19 @@ Request parse(const QStringList &arguments)
         if (!chosen)
             return refused(QStringLiteral("--spacing needs a number of seconds from 0 to %1, not '%2'")
                                .arg(QString::number(maxSpacingSeconds), parser.value(spacing)));
-        for (const Checkers::Service service : Checkers::services)
+        for (const Checkers::Service service : Checkers::services) {
+            const std::chrono::milliseconds least = Batch::politeSpacing(service, request.checkerBases[service]);
+            if (*chosen < least)
+                return refused(QStringLiteral("--spacing %1: the W3C's public %2 at %3 is asked at most once every "
+                                              "%4 s, so as not to burden a free service; --spacing may only "
+                                              "lengthen that, or name a checker of your own with %5 or %6")
+                                   .arg(parser.value(spacing).trimmed(), CheckCommand::serviceName(service),
+                                        request.checkerBases[service].toDisplayString(),
+                                        QString::number(least.count() / 1000),
+                                        QString::fromLatin1(Checkers::commandLineOption(service)),
+                                        QString::fromLatin1(Checkers::environmentVariable(service))));
             run.spacing[service] = *chosen;
+        }
     }
     run.quiet = parser.isSet(quiet);
     run.checkerBases = request.checkerBases;

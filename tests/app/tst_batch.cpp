@@ -52,6 +52,8 @@ private slots:
     void commandLineChoosesTheRun();
     void commandLineRefusesBatchMistakes_data();
     void commandLineRefusesBatchMistakes();
+    void theVariablesNameThePublicServicesAsTheOptionsDo_data();
+    void theVariablesNameThePublicServicesAsTheOptionsDo();
 };
 
 namespace {
@@ -513,8 +515,27 @@ void BatchTest::commandLineChoosesTheRun_data()
     QTest::newRow("the public markup checker beside a CSS checker of one's own")
         << QStringList{"--input", "urls.txt", "--html-checker", publicMarkup, "--css-checker", "http://127.0.0.1:9/"}
         << true << 1 << 4000 << 0;
-    QTest::newRow("--spacing for both") << QStringList{"--input", "-", "--spacing", "0.5"} + publicOnes << true << 1
-                                        << 500 << 500;
+    QTest::newRow("--spacing lengthens it for both") << QStringList{"--input", "-", "--spacing", "5"} + publicOnes
+                                                     << true << 1 << 5000 << 5000;
+    QTest::newRow("--spacing shortens it for checkers of one's own")
+        << QStringList{"--input", "-", "--spacing", "0.5"} + own << true << 1 << 500 << 500;
+    // However the public services are written, they keep their distance.
+    for (const char *markup : {"https://validator.w3.org/nu", "https://validator.w3.org/nu/?", "http://validator.w3.org/nu/",
+                               "https://validator.w3.org:443/nu/", "https://VALIDATOR.w3.org/nu/",
+                               "https://validator.w3.org./nu/", "https://validator.w3.org/nu/?level=error",
+                               "https://validator.w3.org:8443/other/path"})
+        QTest::addRow("markup checker %s", markup)
+            << QStringList{"--input", "urls.txt", "--css-checker", "http://127.0.0.1:9/", "--html-checker", markup}
+            << true << 1 << 4000 << 0;
+    for (const char *style : {"https://jigsaw.w3.org/css-validator/validator/", "http://JIGSAW.W3.ORG./css-validator/",
+                              "https://jigsaw.w3.org:443/css-validator/validator?profile=css3"})
+        QTest::addRow("CSS checker %s", style)
+            << QStringList{"--input", "urls.txt", "--html-checker", "http://127.0.0.1:9/", "--css-checker", style}
+            << true << 1 << 0 << 1000;
+    QTest::newRow("a host that only begins like the public one")
+        << QStringList{"--input", "urls.txt", "--css-checker", "http://127.0.0.1:9/", "--html-checker",
+                       "https://validator.w3.org.example/nu/"}
+        << true << 1 << 0 << 0;
     QTest::newRow("--jobs with checkers of one's own")
         << QStringList{"--input", "urls.txt", "--jobs", "64"} + own << true << 64 << 0 << 0;
 }
@@ -549,6 +570,21 @@ void BatchTest::commandLineRefusesBatchMistakes_data()
                        publicMarkup}
         << u"sorvane: --jobs 2: the W3C's public markup checker at https://validator.w3.org/nu/ is asked about one "
            "address at a time"_s;
+    for (const char *markup : {"https://validator.w3.org/nu", "HTTP://Validator.W3.Org.:80/nu/?out=json"})
+        QTest::addRow("--jobs against the public markup checker written as %s", markup)
+            << QStringList{"--input", "urls.txt", "--jobs", "2", "--css-checker", "http://127.0.0.1:9/",
+                           "--html-checker", markup}
+            << u"sorvane: --jobs 2: the W3C's public markup checker"_s;
+    QTest::newRow("--spacing shorter than the public markup checker's")
+        << QStringList{"--input", "urls.txt", "--spacing", "3.5", "--css-checker", "http://127.0.0.1:9/",
+                       "--html-checker", publicMarkup}
+        << u"sorvane: --spacing 3.5: the W3C's public markup checker at https://validator.w3.org/nu/ is asked at "
+           "most once every 4 s"_s;
+    QTest::newRow("--spacing shorter than the public CSS checker's")
+        << QStringList{"--input", "urls.txt", "--spacing", "0", "--html-checker", "http://127.0.0.1:9/",
+                       "--css-checker", "https://jigsaw.w3.org./css-validator/validator"}
+        << u"sorvane: --spacing 0: the W3C's public CSS checker at https://jigsaw.w3.org./css-validator/validator "
+           "is asked at most once every 1 s"_s;
     QTest::newRow("--jobs against the public CSS checker")
         << QStringList{"--input", "urls.txt", "--jobs", "2", "--html-checker", "http://127.0.0.1:9/", "--css-checker",
                        publicStyle}
@@ -591,6 +627,44 @@ void BatchTest::commandLineRefusesBatchMistakes()
     const CommandLine::Request request = parse(arguments);
     QCOMPARE(request.action, CommandLine::Action::Refuse);
     QVERIFY2(request.text.startsWith(error), qPrintable(request.text));
+}
+
+void BatchTest::theVariablesNameThePublicServicesAsTheOptionsDo_data()
+{
+    QTest::addColumn<QByteArray>("markup");
+    QTest::addColumn<QString>("error"); // with --jobs 2; empty: taken
+
+    QTest::newRow("the public one without its slash")
+        << QByteArray("https://validator.w3.org/nu") << u"sorvane: --jobs 2: the W3C's public markup checker"_s;
+    QTest::newRow("the public one with a port and a final dot")
+        << QByteArray("http://validator.w3.org.:80/nu/?") << u"sorvane: --jobs 2: the W3C's public markup checker"_s;
+    QTest::newRow("one's own") << QByteArray("http://127.0.0.1:9/nu/") << QString();
+}
+
+void BatchTest::theVariablesNameThePublicServicesAsTheOptionsDo()
+{
+    QFETCH(QByteArray, markup);
+    QFETCH(QString, error);
+
+    const char *markupVariable = Checkers::environmentVariable(Service::Markup);
+    const char *styleVariable = Checkers::environmentVariable(Service::Style);
+    const QByteArray markupBefore = qgetenv(markupVariable);
+    const QByteArray styleBefore = qgetenv(styleVariable);
+    qputenv(markupVariable, markup);
+    qputenv(styleVariable, "http://127.0.0.1:9/css/");
+    const CommandLine::Request request = parse({u"--input"_s, u"urls.txt"_s, u"--jobs"_s, u"2"_s});
+    const CommandLine::Request spaced = parse({u"--input"_s, u"urls.txt"_s});
+    qputenv(markupVariable, markupBefore);
+    qputenv(styleVariable, styleBefore);
+
+    if (error.isEmpty()) {
+        QCOMPARE(request.action, CommandLine::Action::Batch);
+        QCOMPARE(spaced.batch.spacing[Service::Markup].count(), 0);
+    } else {
+        QCOMPARE(request.action, CommandLine::Action::Refuse);
+        QVERIFY2(request.text.startsWith(error), qPrintable(request.text));
+        QCOMPARE(spaced.batch.spacing[Service::Markup].count(), 4000);
+    }
 }
 
 QTEST_GUILESS_MAIN(BatchTest)
