@@ -60,8 +60,29 @@ void Progress::finished(const QString &address, const QString &result)
 
 void Progress::retrying(const QString &address, const QString &checker, std::chrono::seconds wait)
 {
+    if (m_style == Style::Check) {
+        note(u"The %1 asked us to wait %2 s; asking it again then …"_s.arg(checker).arg(wait.count()));
+        return;
+    }
     note(u"The %1 asked to wait %2 s before it is asked about %3 again."_s.arg(checker).arg(wait.count())
              .arg(CheckCommand::printable(address)));
+}
+
+void Progress::asking(const QString &checker, const QUrl &base)
+{
+    if (m_style == Style::Check)
+        write(u"Asking the %1 at %2 …"_s.arg(checker, CheckCommand::printable(base.toDisplayString())));
+}
+
+void Progress::answered(const QString &checker, const QUrl &base, const Checkers::Result &result)
+{
+    if (m_style != Style::Check)
+        return;
+    if (result.ok())
+        write(u"The %1 found %2."_s.arg(checker, Checkers::countsText(result.counts)));
+    else
+        write(u"sorvane: the %1 at %2 gave no counts: %3"_s.arg(
+            checker, CheckCommand::printable(base.toDisplayString()), CheckCommand::printable(result.reason)));
 }
 
 void Progress::note(const QString &text)

@@ -59,12 +59,13 @@ public:
 };
 
 // Each address's block as --check prints it, a blank line between them,
-// then the summary.
+// then the summary (for one --check ADDRESS, only when interrupted).
 class TextReport final : public Report
 {
 public:
-    explicit TextReport(const Settings &settings)
+    TextReport(const Settings &settings, bool summary)
         : m_settings(settings)
+        , m_summary(summary)
     {
     }
 
@@ -76,11 +77,13 @@ public:
 
     void finish(const Tally &tally, bool interrupted, std::chrono::milliseconds) override
     {
-        Console::print(stdout, (m_first ? QString() : u"\n"_s) + tally.summary(m_settings, interrupted) + u'\n');
+        if (m_summary || interrupted)
+            Console::print(stdout, (m_first ? QString() : u"\n"_s) + tally.summary(m_settings, interrupted) + u'\n');
     }
 
 private:
     const Settings &m_settings;
+    bool m_summary;
     bool m_first = true;
 };
 
@@ -254,6 +257,7 @@ private:
             if (!asking.firstAsked)
                 asking.firstAsked = now();
             if (step.ask) {
+                m_progress.asking(CheckCommand::serviceName(step.service), m_request.checkerBases[step.service]);
                 asking.client->check(step.service, outcome.address);
                 continue;
             }
@@ -302,10 +306,11 @@ private:
             return;
         }
 
+        m_progress.answered(CheckCommand::serviceName(service), m_request.checkerBases[service], result);
         const bool firstBlock = result.failure == Failure::RateLimited && !m_scheduler.isBlocked(service);
         m_scheduler.finished(number, service, result.failure == Failure::RateLimited);
         release(number);
-        if (firstBlock) {
+        if (firstBlock && !m_request.single) {
             m_progress.end();
             Console::print(stderr, u"sorvane: the %1 at %2 rate-limited this run (%3); it is asked nothing more, "
                                    u"and the addresses left report it rate-limited. A client that keeps asking "
@@ -344,6 +349,9 @@ private:
 
         const Assessment assessment = assess(outcome, m_settings);
         m_tally.add(outcome, assessment);
+        if (m_request.single && assessment.tooLarge)
+            m_progress.note(u"sorvane: these counts are too large to give a score; a score runs from -32768 to "
+                            u"32767.\n%1"_s.arg(Scoring::describeTerms(*assessment.score)));
         m_report.add(outcome, assessment);
         QString result;
         switch (assessment.verdict) {
@@ -491,7 +499,7 @@ int run(const Request &request)
     std::unique_ptr<Report> report;
     switch (request.format) {
     case Format::Text:
-        report = std::make_unique<TextReport>(settings);
+        report = std::make_unique<TextReport>(settings, !request.single);
         break;
     case Format::JsonLines:
         report = std::make_unique<JsonLinesReport>(settings);
@@ -500,9 +508,12 @@ int run(const Request &request)
         report = std::make_unique<JUnitReport>(settings);
         break;
     }
-    Progress progress(request.quiet ? Progress::Style::Quiet
-                                    : (stderrIsTerminal() ? Progress::Style::Terminal : Progress::Style::Lines),
-                      source->total());
+    Progress::Style style = stderrIsTerminal() ? Progress::Style::Terminal : Progress::Style::Lines;
+    if (request.single)
+        style = Progress::Style::Check;
+    else if (request.quiet)
+        style = Progress::Style::Quiet;
+    Progress progress(style, source->total());
     Runner runner(request, *source, *report, progress);
     return runner.exec();
 }

@@ -33,6 +33,9 @@ struct Request {
     bool quiet = false;
     Checkers::PerService<QUrl> checkerBases;
     std::chrono::milliseconds timeout{30'000};
+    // One --check ADDRESS alone: the same results as in a list of one, with
+    // no summary after them and the progress as --check shows it.
+    bool single = false;
 };
 
 // The most addresses --jobs asks about at once.

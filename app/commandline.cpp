@@ -128,8 +128,9 @@ Request parse(const QStringList &arguments)
         "  130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM, after printing every result known\n"
         "\n"
         "One --check ADDRESS without the options of many addresses (--input, --junit,\n"
-        "--max-score, --jobs, --spacing, --quiet) prints as it always has, and nothing on\n"
-        "standard output when it has no score."));
+        "--max-score, --jobs, --spacing, --quiet) prints what a list of one prints, its block\n"
+        "of text or its JSON object, a failure's too, without the summary, and shows each\n"
+        "checker asked on standard error."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
