@@ -3,6 +3,7 @@
 #include "checkcommand.h"
 #include "console.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +31,7 @@ QString progressLine(qint64 done, std::optional<qint64> total, const QString &ad
         shown.clear();
     else if (shown.size() > room)
         shown = shown.left(room - 1) + u'…';
-    return (count + u' ' + shown + time).left(width - 1);
+    return (count + u' ' + shown + time).left(std::max(width - 1, 0));
 }
 
 Progress::Progress(Style style, std::optional<qint64> total)
@@ -109,7 +110,8 @@ void Progress::redraw()
         const qint64 each = m_clock.elapsed() / m_done;
         left = std::chrono::seconds((each * (*m_total - m_done) + 999) / 1000);
     }
-    Console::print(stderr, clearLine + progressLine(m_done, m_total, m_current, left));
+    // Asked each time, so that the line follows the terminal as it is resized.
+    Console::print(stderr, clearLine + progressLine(m_done, m_total, m_current, left, Console::columns(stderr).value_or(80)));
     m_lineShown = true;
 }
 

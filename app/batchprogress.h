@@ -19,7 +19,8 @@ namespace Batch {
 
 // The line in place: "[3/10  30%] http://www.example.com/ … about 25 s
 // left", with "?" for a total not known yet, the address cut short with
-// "…" so that the line fits in `width` columns.
+// "…" so that the line fits in `width` columns, the terminal's width, and
+// leaves the last one free, lest the terminal wrap it.
 QString progressLine(qint64 done, std::optional<qint64> total, const QString &address,
                      std::optional<std::chrono::seconds> left, int width = 80);
 

@@ -154,8 +154,14 @@ void writeTestCase(QXmlStreamWriter &xml, const Outcome &outcome, const Assessme
                    const Settings &settings)
 {
     xml.writeStartElement(u"testcase"_s);
-    // Reports group the cases by class: here by the site's host.
-    xml.writeAttribute(u"classname"_s, u"sorvane."_s + QUrl(outcome.address).host());
+    // Reports group the cases by class: here by the site's host. Jenkins
+    // takes what follows the last dot for the class and the rest for its
+    // package, so the host's own dots are written as underscores: Jenkins
+    // shows the package sorvane and the class www_example_com, GitLab the
+    // whole of sorvane.www_example_com, and both the address as the name.
+    QString host = QUrl(outcome.address).host();
+    host.replace(u'.', u'_');
+    xml.writeAttribute(u"classname"_s, u"sorvane."_s + host);
     xml.writeAttribute(u"name"_s, outcome.address);
     xml.writeAttribute(u"time"_s, secondsText(outcome.took));
     const QString block = CheckCommand::printable(textBlock(outcome, assessment, settings));

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -54,6 +55,8 @@ private slots:
     void stopsOnASignalPrintingEveryResultKnown();
     void stopsOnASignalWhileTheListIsStillComing();
     void showsOneLineInPlaceOnATerminal();
+    void fitsTheLineInPlaceToTheTerminalsWidth_data();
+    void fitsTheLineInPlaceToTheTerminalsWidth();
 };
 
 namespace {
@@ -404,7 +407,10 @@ void BatchRunTest::writesAJUnitReportThatJUnitReadersRead()
     for (int i = 0; i < 3; ++i) {
         const QJsonObject each = cases[i].toObject();
         QCOMPARE(each.value(u"name"_s).toString(), names[i]);
-        QCOMPARE(each.value(u"classname"_s).toString(), u"sorvane.%1.example"_s.arg(QChar(u'a' + i)));
+        // Jenkins's class is what follows the last dot: the whole host.
+        const QString classname = each.value(u"classname"_s).toString();
+        QCOMPARE(classname, u"sorvane.%1_example"_s.arg(QChar(u'a' + i)));
+        QCOMPARE(classname.section(u'.', -1), u"%1_example"_s.arg(QChar(u'a' + i)));
         QVERIFY(each.value(u"time"_s).toDouble() >= 0);
         QCOMPARE(each.value(u"results"_s).toArray(), results[i]);
     }
@@ -535,6 +541,50 @@ void BatchRunTest::showsOneLineInPlaceOnATerminal()
     QVERIFY(results.open(QIODevice::ReadOnly));
     QCOMPARE(addressesOf(jsonLines(QString::fromUtf8(results.readAll()))),
              (QStringList{"http://a.example/", "http://b.example/"}));
+#endif
+}
+
+void BatchRunTest::fitsTheLineInPlaceToTheTerminalsWidth_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::newRow("a narrow terminal") << 50;
+    QTest::newRow("a wide terminal") << 200;
+}
+
+// The line in place never wraps, which would leave a row behind at each
+// update, and a wide terminal shows a long address whole.
+void BatchRunTest::fitsTheLineInPlaceToTheTerminalsWidth()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("it gives the program a terminal with util-linux's script");
+#else
+    QFETCH(int, columns);
+    Checker checker({});
+    QTemporaryDir dir;
+    const QString path = u"/"_s + QString(100, u'p');
+    const QStringList addresses{u"http://a.example"_s + path, u"http://b.example"_s + path, u"http://c.example"_s + path};
+    QStringList command{QStringLiteral(SORVANE_PROGRAM), "--json", "--check"};
+    command += addresses + checker.options();
+    QProcess script;
+    script.setProcessEnvironment(environment());
+    script.start(u"script"_s, {u"-qec"_s, u"stty cols %1 rows 24; "_s.arg(columns) + command.join(u' ') + u" > "_s
+                                              + dir.filePath(u"out.json"_s),
+                               u"/dev/null"_s});
+    QVERIFY2(script.waitForStarted(20'000), qPrintable(script.errorString()));
+    QVERIFY(QTest::qWaitFor([&] { return script.state() == QProcess::NotRunning; }, 30'000));
+    QCOMPARE(script.exitCode(), 0);
+    const QString shown = QString::fromUtf8(script.readAllStandardOutput());
+    QStringList lines;
+    for (const QString &piece : shown.split(u"\r\x1b[K"_s)) {
+        const QString line = piece.section(QRegularExpression(u"[\r\n]"_s), 0, 0);
+        if (line.startsWith(u'['))
+            lines.append(line);
+    }
+    QVERIFY2(lines.size() >= 2, qPrintable(shown));
+    for (const QString &line : lines)
+        QVERIFY2(line.size() < columns, qPrintable(u"%1 columns: %2"_s.arg(line.size()).arg(line)));
+    if (columns > 120)
+        QVERIFY2(lines.last().contains(addresses.last()), qPrintable(lines.last()));
 #endif
 }
 
