@@ -356,10 +356,12 @@ private:
         QString result;
         switch (assessment.verdict) {
         case Verdict::Scored:
-            result = u"score %1"_s.arg(assessment.score->score);
+            result = u"score %1"_s.arg(CheckCommand::countText(assessment.score->score, assessment.atLeast));
             break;
         case Verdict::AboveMaxScore:
-            result = u"score %1, above --max-score %2"_s.arg(assessment.score->score).arg(*m_settings.maxScore);
+            result = u"score %1, above --max-score %2"_s
+                         .arg(CheckCommand::countText(assessment.score->score, assessment.atLeast))
+                         .arg(*m_settings.maxScore);
             break;
         case Verdict::NotScored:
             result = assessment.tooLarge ? u"no score, the counts are too large"_s : u"no score"_s;

@@ -50,6 +50,8 @@ private slots:
     void keepsTheSpacingBetweenTheRequestsToEachChecker();
     void asksAboutSeveralAddressesAtOnceWithJobs();
     void aSlowAddressLeavesTheOtherJobsBusy();
+    void showsTheCountsOfACheckerThatStoppedAsLowerBounds_data();
+    void showsTheCountsOfACheckerThatStoppedAsLowerBounds();
     void writesAJUnitReportThatJUnitReadersRead();
     void stopsOnASignalPrintingEveryResultKnown_data();
     void stopsOnASignalPrintingEveryResultKnown();
@@ -368,6 +370,42 @@ void BatchRunTest::aSlowAddressLeavesTheOtherJobsBusy()
     const auto last = std::chrono::duration_cast<std::chrono::milliseconds>(requests.last().received
                                                                           - requests.first().received);
     QVERIFY2(last < slow - 500ms, qPrintable(u"the last address asked %1 ms after the first"_s.arg(last.count())));
+}
+
+void BatchRunTest::showsTheCountsOfACheckerThatStoppedAsLowerBounds_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("shown"); // in the output, each of them
+
+    const QStringList text{"HTML errors: at least 1000", "HTML warnings: at least 2", "CSS errors: 0",
+                           "Website score: at least 4004"};
+    QTest::newRow("text") << QStringList{} << text;
+    QTest::newRow("one address as text") << QStringList{"--single"} << text;
+    QTest::newRow("JUnit") << QStringList{"--junit"} << text;
+    const QStringList json{R"("html":{"at_least":true,"errors":1000,"warnings":2})",
+                           R"("css":{"errors":0,"warnings":0})", R"("score":4004,"score_at_least":true)"};
+    QTest::newRow("JSON Lines") << QStringList{"--json"} << json;
+    QTest::newRow("one address as JSON") << QStringList{"--json", "--single"} << json;
+}
+
+// The Nu Html Checker gives up after 1000 messages: its counts, and so the
+// score, are the least there is, and every output says so.
+void BatchRunTest::showsTheCountsOfACheckerThatStoppedAsLowerBounds()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, shown);
+
+    Replies replies;
+    replies.markup[u"http://a.example/"_s] = {200, Checkers::sampleAnswer(Service::Markup, {1000, 2, true})};
+    Checker checker(replies);
+    QStringList addresses{"http://a.example/", "http://b.example/"};
+    if (options.removeAll(u"--single"_s) > 0)
+        addresses.removeLast();
+    const Run run = runProgram(options + QStringList{"--check"} + addresses + checker.options());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString first = run.out.section(u"http://b.example/"_s, 0, 0);
+    for (const QString &each : shown)
+        QVERIFY2(first.contains(each), qPrintable(each + u" missing from:\n"_s + run.out));
 }
 
 void BatchRunTest::writesAJUnitReportThatJUnitReadersRead()
