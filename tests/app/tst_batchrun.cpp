@@ -50,6 +50,8 @@ private slots:
     void keepsTheSpacingBetweenTheRequestsToEachChecker();
     void asksAboutSeveralAddressesAtOnceWithJobs();
     void aSlowAddressLeavesTheOtherJobsBusy();
+    void asksAboutAnAddressListedTwiceOnce_data();
+    void asksAboutAnAddressListedTwiceOnce();
     void showsTheCountsOfACheckerThatStoppedAsLowerBounds_data();
     void showsTheCountsOfACheckerThatStoppedAsLowerBounds();
     void writesAJUnitReportThatJUnitReadersRead();
@@ -370,6 +372,55 @@ void BatchRunTest::aSlowAddressLeavesTheOtherJobsBusy()
     const auto last = std::chrono::duration_cast<std::chrono::milliseconds>(requests.last().received
                                                                           - requests.first().received);
     QVERIFY2(last < slow - 500ms, qPrintable(u"the last address asked %1 ms after the first"_s.arg(last.count())));
+}
+
+void BatchRunTest::asksAboutAnAddressListedTwiceOnce_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("arguments") << u"arguments"_s << u"1"_s;
+    QTest::newRow("a file") << u"file"_s << u"1"_s;
+    QTest::newRow("a file, several at once") << u"file"_s << u"3"_s;
+    QTest::newRow("standard input, several at once") << u"stdin"_s << u"3"_s;
+}
+
+// Its result is printed at each place it stands, in the list's order.
+void BatchRunTest::asksAboutAnAddressListedTwiceOnce()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, jobs);
+
+    const QStringList addresses{"http://a.example/", "http://b.example/", "http://a.example/", "http://c.example/",
+                                "http://b.example/", "http://a.example/"};
+    Replies replies;
+    replies.markup[u"http://a.example/"_s] = counts(Service::Markup, 1, 0, 300ms);
+    replies.markup[u"http://b.example/"_s] = counts(Service::Markup, 2, 0);
+    replies.markup[u"http://c.example/"_s] = pageNotFetched();
+    Checker checker(replies);
+    QTemporaryDir dir;
+    QStringList arguments{"--json", "--quiet", "--jobs", jobs};
+    QByteArray input;
+    if (from == "arguments"_L1) {
+        arguments += QStringList{"--check"} + addresses;
+    } else if (from == "file"_L1) {
+        arguments += QStringList{"--input", writeList(dir, addresses.join(u'\n').toUtf8())};
+    } else {
+        arguments += QStringList{"--input", "-"};
+        input = addresses.join(u'\n').toUtf8();
+    }
+    const Run run = runProgram(arguments + checker.options(), input);
+    QCOMPARE(run.exitCode, 3);
+    const QList<QJsonObject> objects = jsonLines(run.out);
+    QCOMPARE(addressesOf(objects), addresses);
+    for (const QJsonObject &object : objects) {
+        const QString address = object.value(u"address"_s).toString();
+        if (address == "http://c.example/"_L1)
+            QVERIFY(object.value(u"score"_s).isNull());
+        else
+            QCOMPARE(object.value(u"html"_s).toObject().value(u"errors"_s).toInt(), address == "http://a.example/"_L1 ? 1 : 2);
+    }
+    for (const Service service : Checkers::services)
+        QCOMPARE(checker.requests(service).size(), 3);
 }
 
 void BatchRunTest::showsTheCountsOfACheckerThatStoppedAsLowerBounds_data()
