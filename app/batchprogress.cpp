@@ -3,6 +3,7 @@
 #include "checkcommand.h"
 #include "console.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +31,7 @@ QString progressLine(qint64 done, std::optional<qint64> total, const QString &ad
         shown.clear();
     else if (shown.size() > room)
         shown = shown.left(room - 1) + u'…';
-    return (count + u' ' + shown + time).left(width - 1);
+    return (count + u' ' + shown + time).left(std::max(width - 1, 0));
 }
 
 Progress::Progress(Style style, std::optional<qint64> total)
@@ -60,8 +61,29 @@ void Progress::finished(const QString &address, const QString &result)
 
 void Progress::retrying(const QString &address, const QString &checker, std::chrono::seconds wait)
 {
+    if (m_style == Style::Check) {
+        note(u"The %1 asked us to wait %2 s; asking it again then …"_s.arg(checker).arg(wait.count()));
+        return;
+    }
     note(u"The %1 asked to wait %2 s before it is asked about %3 again."_s.arg(checker).arg(wait.count())
              .arg(CheckCommand::printable(address)));
+}
+
+void Progress::asking(const QString &checker, const QUrl &base)
+{
+    if (m_style == Style::Check)
+        write(u"Asking the %1 at %2 …"_s.arg(checker, CheckCommand::printable(base.toDisplayString())));
+}
+
+void Progress::answered(const QString &checker, const QUrl &base, const Checkers::Result &result)
+{
+    if (m_style != Style::Check)
+        return;
+    if (result.ok())
+        write(u"The %1 found %2."_s.arg(checker, Checkers::countsText(result.counts)));
+    else
+        write(u"sorvane: the %1 at %2 gave no counts: %3"_s.arg(
+            checker, CheckCommand::printable(base.toDisplayString()), CheckCommand::printable(result.reason)));
 }
 
 void Progress::note(const QString &text)
@@ -88,7 +110,8 @@ void Progress::redraw()
         const qint64 each = m_clock.elapsed() / m_done;
         left = std::chrono::seconds((each * (*m_total - m_done) + 999) / 1000);
     }
-    Console::print(stderr, clearLine + progressLine(m_done, m_total, m_current, left));
+    // Asked each time, so that the line follows the terminal as it is resized.
+    Console::print(stderr, clearLine + progressLine(m_done, m_total, m_current, left, Console::columns(stderr).value_or(80)));
     m_lineShown = true;
 }
 

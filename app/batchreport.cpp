@@ -68,6 +68,8 @@ Assessment assess(const Outcome &outcome, const Settings &settings)
     }
     const Scoring::ScoreResult score = CheckCommand::scoreOf(countsOf(outcome), settings.pageRank);
     assessment.score = score;
+    for (const Service service : services)
+        assessment.atLeast = assessment.atLeast || outcome.results[service].counts.atLeast;
     if (score.tooLarge || score.notANumber) {
         assessment.tooLarge = true;
         return assessment;
@@ -91,8 +93,10 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
     for (const Service service : services) {
         const Checkers::Result &result = outcome.results[service];
         if (result.ok()) {
-            lines.append(u"%1 errors: %2"_s.arg(shortName(service)).arg(result.counts.errors));
-            lines.append(u"%1 warnings: %2"_s.arg(shortName(service)).arg(result.counts.warnings));
+            lines.append(u"%1 errors: %2"_s.arg(shortName(service),
+                                                CheckCommand::countText(result.counts.errors, result.counts.atLeast)));
+            lines.append(u"%1 warnings: %2"_s.arg(shortName(service),
+                                                  CheckCommand::countText(result.counts.warnings, result.counts.atLeast)));
         } else {
             lines.append(u"%1: no counts from the %2 at %3 (%4): %5"_s.arg(
                 shortName(service), CheckCommand::serviceName(service),
@@ -124,7 +128,7 @@ QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Set
         for (const Service service : services) {
             const Checkers::Result &result = outcome.results[service];
             const QJsonObject answer =
-                result.ok() ? QJsonObject{{u"errors"_s, result.counts.errors}, {u"warnings"_s, result.counts.warnings}}
+                result.ok() ? CheckCommand::countsObject(result.counts)
                             : QJsonObject{{u"error"_s, QLatin1String(Checkers::errorCode(result.failure))},
                                           {u"message"_s, result.reason}};
             object.insert(service == Service::Markup ? u"html"_s : u"css"_s, answer);
@@ -154,8 +158,14 @@ void writeTestCase(QXmlStreamWriter &xml, const Outcome &outcome, const Assessme
                    const Settings &settings)
 {
     xml.writeStartElement(u"testcase"_s);
-    // Reports group the cases by class: here by the site's host.
-    xml.writeAttribute(u"classname"_s, u"sorvane."_s + QUrl(outcome.address).host());
+    // Reports group the cases by class: here by the site's host. Jenkins
+    // takes what follows the last dot for the class and the rest for its
+    // package, so the host's own dots are written as underscores: Jenkins
+    // shows the package sorvane and the class www_example_com, GitLab the
+    // whole of sorvane.www_example_com, and both the address as the name.
+    QString host = QUrl(outcome.address).host();
+    host.replace(u'.', u'_');
+    xml.writeAttribute(u"classname"_s, u"sorvane."_s + host);
     xml.writeAttribute(u"name"_s, outcome.address);
     xml.writeAttribute(u"time"_s, secondsText(outcome.took));
     const QString block = CheckCommand::printable(textBlock(outcome, assessment, settings));
@@ -165,7 +175,8 @@ void writeTestCase(QXmlStreamWriter &xml, const Outcome &outcome, const Assessme
     case Verdict::AboveMaxScore:
         xml.writeStartElement(u"failure"_s);
         xml.writeAttribute(u"type"_s, u"above-max-score"_s);
-        xml.writeAttribute(u"message"_s, u"the score %1 is above --max-score %2"_s.arg(assessment.score->score)
+        xml.writeAttribute(u"message"_s, u"the score %1 is above --max-score %2"_s
+                                             .arg(CheckCommand::countText(assessment.score->score, assessment.atLeast))
                                              .arg(*settings.maxScore));
         xml.writeCharacters(block);
         xml.writeEndElement();

@@ -18,9 +18,13 @@
 #include <QTimer>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -49,6 +53,34 @@ bool stderrIsTerminal()
 #endif
 }
 
+// The most results kept for addresses that may be listed again, when the
+// list cannot be read ahead (standard input, the arguments): past it, an
+// address listed again is asked again.
+constexpr std::size_t maxRemembered = 10'000;
+
+quint64 addressKey(const QString &address)
+{
+    return qHash(address, 0x5ca1ab1e);
+}
+
+// The keys of the addresses that stand more than once in a list that has
+// been checked: only their results are kept for their later places, so that
+// a long list of different addresses keeps none.
+std::unordered_set<quint64> repeatedAddresses(QIODevice *device, const QString &name)
+{
+    std::vector<quint64> keys;
+    ListSource lines(device, name);
+    while (const std::optional<Entry> entry = lines.next())
+        keys.push_back(addressKey(entry->address));
+    std::sort(keys.begin(), keys.end());
+    std::unordered_set<quint64> repeated;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i] == keys[i - 1])
+            repeated.insert(keys[i]);
+    }
+    return repeated;
+}
+
 // Where the results go, in input order, one address at a time.
 class Report
 {
@@ -59,12 +91,13 @@ public:
 };
 
 // Each address's block as --check prints it, a blank line between them,
-// then the summary.
+// then the summary (for one --check ADDRESS, only when interrupted).
 class TextReport final : public Report
 {
 public:
-    explicit TextReport(const Settings &settings)
+    TextReport(const Settings &settings, bool summary)
         : m_settings(settings)
+        , m_summary(summary)
     {
     }
 
@@ -76,11 +109,13 @@ public:
 
     void finish(const Tally &tally, bool interrupted, std::chrono::milliseconds) override
     {
-        Console::print(stdout, (m_first ? QString() : u"\n"_s) + tally.summary(m_settings, interrupted) + u'\n');
+        if (m_summary || interrupted)
+            Console::print(stdout, (m_first ? QString() : u"\n"_s) + tally.summary(m_settings, interrupted) + u'\n');
     }
 
 private:
     const Settings &m_settings;
+    bool m_summary;
     bool m_first = true;
 };
 
@@ -169,9 +204,13 @@ private:
 class Runner : public QObject
 {
 public:
-    Runner(const Request &request, AddressSource &source, Report &report, Progress &progress)
+    // repeats: when known, the only addresses that stand more than once in
+    // the list (by addressKey()); otherwise any address may.
+    Runner(const Request &request, AddressSource &source, Report &report, Progress &progress,
+           std::optional<std::unordered_set<quint64>> repeats)
         : m_request(request)
         , m_source(source)
+        , m_repeats(std::move(repeats))
         , m_report(report)
         , m_progress(progress)
         , m_scheduler(request.jobs, request.spacing)
@@ -180,6 +219,9 @@ public:
     {
         m_settings = {request.pageRank, request.maxScore, request.checkerBases};
         m_timer->setSingleShot(true);
+        // The spacing and the waits a checker asks for are kept to the
+        // millisecond: a coarse timer may end a twentieth early.
+        m_timer->setTimerType(Qt::PreciseTimer);
         connect(m_timer, &QTimer::timeout, this, &Runner::pump);
         connect(m_interrupts, &InterruptWatch::interrupted, this, [this](int status) { stop(status); });
         for (int i = 0; i < request.jobs; ++i) {
@@ -187,14 +229,11 @@ public:
             for (const Service service : services)
                 client->setBase(service, request.checkerBases[service]);
             client->setTimeout(request.timeout);
+            // The scheduler asks again, so that a retry keeps to the spacing too.
+            client->setWaitsForRetries(false);
             connect(client, &Checkers::Client::finished, this,
                     [this, client](Service service, quint64, const QString &, const Checkers::Result &result) {
                         answered(client, service, result);
-                    });
-            connect(client, &Checkers::Client::retrying, this,
-                    [this, client](Service service, quint64, std::chrono::seconds wait) {
-                        if (const auto at = m_asking.find(client); at != m_asking.end())
-                            m_progress.retrying(m_outcomes[at->second].address, CheckCommand::serviceName(service), wait);
                     });
             m_free.push_back(client);
         }
@@ -209,6 +248,14 @@ public:
     }
 
 private:
+    // An address being asked about: the client that asks, from the first
+    // request on, and which services were asked again after a wait.
+    struct Asking {
+        Checkers::Client *client = nullptr;
+        std::optional<std::chrono::milliseconds> firstAsked;
+        Checkers::PerService<bool> retried;
+    };
+
     std::chrono::milliseconds now() const { return std::chrono::milliseconds(m_clock.elapsed()); }
 
     void pump()
@@ -232,25 +279,48 @@ private:
             Outcome &outcome = m_outcomes[number];
             outcome.number = number;
             outcome.address = entry->address;
+            // An address listed again is asked once: its place takes the
+            // result of the first, known or still to come.
+            if (const auto known = m_remembered.find(entry->address); known != m_remembered.end()) {
+                outcome.results = known->second.results;
+                outcome.took = known->second.took;
+                m_scheduler.admitDone(number);
+                m_progress.started(number, entry->address);
+                continue;
+            }
+            if (const auto first = m_leaders.find(entry->address); first != m_leaders.end()) {
+                m_followers[first->second].push_back(number);
+                m_scheduler.admitDone(number);
+                m_progress.started(number, entry->address);
+                continue;
+            }
+            if (mayRepeat(entry->address))
+                m_leaders[entry->address] = number;
             Checkers::Client *client = m_free.back();
             m_free.pop_back();
-            m_asking[client] = number;
-            m_clientOf[number] = client;
+            m_asking[number].client = client;
+            m_numberOf[client] = number;
             m_scheduler.admit(number);
             m_progress.started(number, entry->address);
         }
 
         for (const Scheduler::Step &step : m_scheduler.due(now())) {
             Outcome &outcome = m_outcomes[step.number];
-            if (!m_firstAsked.contains(step.number))
-                m_firstAsked[step.number] = now();
+            Asking &asking = m_asking[step.number];
+            if (!asking.firstAsked)
+                asking.firstAsked = now();
             if (step.ask) {
-                m_clientOf[step.number]->check(step.service, outcome.address);
-            } else {
+                m_progress.asking(CheckCommand::serviceName(step.service), m_request.checkerBases[step.service]);
+                asking.client->check(step.service, outcome.address);
+                continue;
+            }
+            // A retry that waited keeps the refusal it waited after.
+            if (!asking.retried[step.service])
                 outcome.results[step.service] = Checkers::Result::failed(
                     Failure::RateLimited,
                     u"not asked: the %1 rate-limited this run earlier"_s.arg(CheckCommand::serviceName(step.service)));
-            }
+            outcome.took = now() - *asking.firstAsked;
+            release(step.number);
         }
         printDone();
         if (m_ended)
@@ -266,16 +336,34 @@ private:
 
     void answered(Checkers::Client *client, Service service, const Checkers::Result &result)
     {
-        const auto at = m_asking.find(client);
-        if (at == m_asking.end() || m_ended)
+        const auto at = m_numberOf.find(client);
+        if (at == m_numberOf.end() || m_ended)
             return;
         const qint64 number = at->second;
         Outcome &outcome = m_outcomes[number];
+        Asking &asking = m_asking[number];
         outcome.results[service] = result;
-        outcome.took = now() - m_firstAsked[number];
+        outcome.took = now() - asking.firstAsked.value_or(now());
+
+        // A checker that asks for a short wait is asked once more after
+        // it, counted from this answer's arrival; meanwhile the service is
+        // asked nothing.
+        const std::optional<std::chrono::seconds> wait = result.detail.retryAfter;
+        if (result.failure == Failure::RateLimited && !asking.retried[service] && wait
+            && *wait <= Checkers::longestRetryWait && !m_scheduler.isBlocked(service)) {
+            asking.retried[service] = true;
+            // The clock reads whole milliseconds gone by: one more is never early.
+            m_scheduler.retryAt(number, service, now() + *wait + 1ms);
+            m_progress.retrying(outcome.address, CheckCommand::serviceName(service), *wait);
+            pump();
+            return;
+        }
+
+        m_progress.answered(CheckCommand::serviceName(service), m_request.checkerBases[service], result);
         const bool firstBlock = result.failure == Failure::RateLimited && !m_scheduler.isBlocked(service);
         m_scheduler.finished(number, service, result.failure == Failure::RateLimited);
-        if (firstBlock) {
+        release(number);
+        if (firstBlock && !m_request.single) {
             m_progress.end();
             Console::print(stderr, u"sorvane: the %1 at %2 rate-limited this run (%3); it is asked nothing more, "
                                    u"and the addresses left report it rate-limited. A client that keeps asking "
@@ -287,6 +375,37 @@ private:
         pump();
     }
 
+    // An address that both services are done with gives its client back,
+    // for the next address, even while it waits to be printed, and its
+    // result to the places further on where it is listed again.
+    void release(qint64 number)
+    {
+        if (!m_scheduler.isDone(number))
+            return;
+        const auto at = m_asking.find(number);
+        if (at == m_asking.end())
+            return;
+        m_numberOf.erase(at->second.client);
+        m_free.push_back(at->second.client);
+        m_asking.erase(at);
+
+        const Outcome &outcome = m_outcomes[number];
+        if (const auto followers = m_followers.find(number); followers != m_followers.end()) {
+            for (const qint64 follower : followers->second) {
+                m_outcomes[follower].results = outcome.results;
+                m_outcomes[follower].took = outcome.took;
+            }
+            m_followers.erase(followers);
+        }
+        if (m_leaders.erase(outcome.address) > 0 && m_remembered.size() < maxRemembered)
+            m_remembered[outcome.address] = {outcome.results, outcome.took};
+    }
+
+    bool mayRepeat(const QString &address) const
+    {
+        return !m_repeats || m_repeats->contains(addressKey(address));
+    }
+
     void printDone()
     {
         while (const std::optional<qint64> number = m_scheduler.takeDone())
@@ -295,22 +414,29 @@ private:
 
     void print(qint64 number)
     {
+        release(number);
         const Outcome outcome = m_outcomes.extract(number).mapped();
-        Checkers::Client *client = m_clientOf.extract(number).mapped();
-        m_asking.erase(client);
-        m_free.push_back(client);
-        m_firstAsked.erase(number);
+        // A run stopped before the address this one repeats was done.
+        if (std::any_of(m_followers.begin(), m_followers.end(), [number](const auto &each) {
+                return std::find(each.second.begin(), each.second.end(), number) != each.second.end();
+            }))
+            return;
 
         const Assessment assessment = assess(outcome, m_settings);
         m_tally.add(outcome, assessment);
+        if (m_request.single && assessment.tooLarge)
+            m_progress.note(u"sorvane: these counts are too large to give a score; a score runs from -32768 to "
+                            u"32767.\n%1"_s.arg(Scoring::describeTerms(*assessment.score)));
         m_report.add(outcome, assessment);
         QString result;
         switch (assessment.verdict) {
         case Verdict::Scored:
-            result = u"score %1"_s.arg(assessment.score->score);
+            result = u"score %1"_s.arg(CheckCommand::countText(assessment.score->score, assessment.atLeast));
             break;
         case Verdict::AboveMaxScore:
-            result = u"score %1, above --max-score %2"_s.arg(assessment.score->score).arg(*m_settings.maxScore);
+            result = u"score %1, above --max-score %2"_s
+                         .arg(CheckCommand::countText(assessment.score->score, assessment.atLeast))
+                         .arg(*m_settings.maxScore);
             break;
         case Verdict::NotScored:
             result = assessment.tooLarge ? u"no score, the counts are too large"_s : u"no score"_s;
@@ -338,7 +464,6 @@ private:
         }
         end(status != 2, status);
     }
-
     void end(bool interrupted, int status)
     {
         m_ended = true;
@@ -369,11 +494,22 @@ private:
     QElapsedTimer m_clock;
     QEventLoop m_loop;
     std::vector<Checkers::Client *> m_free;
-    // Only the addresses in the scheduler's window: at most --jobs of them.
+    // Only the addresses in the scheduler's window: at most --jobs being
+    // asked about and maxHeldResults waiting to be printed.
     std::map<qint64, Outcome> m_outcomes;
-    std::map<qint64, Checkers::Client *> m_clientOf;
-    std::map<Checkers::Client *, qint64> m_asking;
-    std::map<qint64, std::chrono::milliseconds> m_firstAsked;
+    std::map<qint64, Asking> m_asking; // at most --jobs
+    std::map<Checkers::Client *, qint64> m_numberOf;
+    struct Remembered {
+        Checkers::PerService<Checkers::Result> results;
+        std::chrono::milliseconds took{0};
+    };
+    std::optional<std::unordered_set<quint64>> m_repeats;
+    // The addresses that may stand again further on: each being asked
+    // about, by its number and with the places that wait for it, and each
+    // done, with its result, up to maxRemembered of them.
+    std::unordered_map<QString, qint64> m_leaders;
+    std::map<qint64, std::vector<qint64>> m_followers;
+    std::unordered_map<QString, Remembered> m_remembered;
     qint64 m_taken = 0;
     bool m_sourceEnded = false;
     bool m_ended = false;
@@ -388,21 +524,38 @@ int refuse(const QString &message)
 
 } // namespace
 
-bool isPublicService(Service service, const QUrl &base)
+namespace {
+
+// The host as the services are told apart: in lower case (QUrl gives it
+// so), without the dot that may end a fully qualified name.
+QString hostOf(const QUrl &base)
 {
-    return base.adjusted(QUrl::NormalizePathSegments) == Checkers::defaultBase(service);
+    QString host = base.host(QUrl::FullyDecoded).toLower();
+    while (host.endsWith(u'.'))
+        host.chop(1);
+    return host;
+}
+
+} // namespace
+
+bool isPublicService(Service, const QUrl &base)
+{
+    const QString host = hostOf(base);
+    return host == "validator.w3.org"_L1 || host == "jigsaw.w3.org"_L1;
 }
 
 std::chrono::milliseconds politeSpacing(Service service, const QUrl &base)
 {
     if (!isPublicService(service, base))
         return 0ms;
-    return service == Service::Markup ? 4000ms : 1000ms;
+    // By the host asked, whichever of the two it stands for.
+    return hostOf(base) == "validator.w3.org"_L1 ? 4000ms : 1000ms;
 }
 
 int run(const Request &request)
 {
     std::unique_ptr<AddressSource> source;
+    std::optional<std::unordered_set<quint64>> repeats;
     QFile list;
     if (request.input.isEmpty()) {
         source = std::make_unique<ArgumentSource>(request.addresses);
@@ -427,6 +580,8 @@ int run(const Request &request)
                 return refuse(u"--input: '%1' holds no address"_s.arg(request.input));
             total = check.addresses;
             list.seek(0);
+            repeats = repeatedAddresses(&list, request.input);
+            list.seek(0);
             source = std::make_unique<ListSource>(&list, request.input, total);
         }
     }
@@ -435,7 +590,7 @@ int run(const Request &request)
     std::unique_ptr<Report> report;
     switch (request.format) {
     case Format::Text:
-        report = std::make_unique<TextReport>(settings);
+        report = std::make_unique<TextReport>(settings, !request.single);
         break;
     case Format::JsonLines:
         report = std::make_unique<JsonLinesReport>(settings);
@@ -444,10 +599,13 @@ int run(const Request &request)
         report = std::make_unique<JUnitReport>(settings);
         break;
     }
-    Progress progress(request.quiet ? Progress::Style::Quiet
-                                    : (stderrIsTerminal() ? Progress::Style::Terminal : Progress::Style::Lines),
-                      source->total());
-    Runner runner(request, *source, *report, progress);
+    Progress::Style style = stderrIsTerminal() ? Progress::Style::Terminal : Progress::Style::Lines;
+    if (request.single)
+        style = Progress::Style::Check;
+    else if (request.quiet)
+        style = Progress::Style::Quiet;
+    Progress progress(style, source->total());
+    Runner runner(request, *source, *report, progress, std::move(repeats));
     return runner.exec();
 }
 

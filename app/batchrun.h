@@ -33,17 +33,23 @@ struct Request {
     bool quiet = false;
     Checkers::PerService<QUrl> checkerBases;
     std::chrono::milliseconds timeout{30'000};
+    // One --check ADDRESS alone: the same results as in a list of one, with
+    // no summary after them and the progress as --check shows it.
+    bool single = false;
 };
 
 // The most addresses --jobs asks about at once.
 inline constexpr int maxJobs = 64;
 
-// Whether the base is the service's public one, Checkers::defaultBase().
+// Whether the base is on a host of the W3C's public services,
+// validator.w3.org or jigsaw.w3.org, whatever its scheme, port, path or
+// query, the host in any case and with or without a final dot.
 bool isPublicService(Checkers::Service service, const QUrl &base);
 
-// The spacing the service is asked with unless --spacing says otherwise:
-// 4 s for the public Nu Html Checker, 1 s for the public CSS validator, none
-// for a checker of one's own.
+// The spacing the service is asked with unless --spacing lengthens it, and
+// the least --spacing may give: 4 s on validator.w3.org (the public Nu Html
+// Checker), 1 s on jigsaw.w3.org (the public CSS validator), none for a
+// checker of one's own.
 std::chrono::milliseconds politeSpacing(Checkers::Service service, const QUrl &base);
 
 // 2 when the list cannot be read or holds an address that cannot be asked

@@ -1,6 +1,7 @@
 #include "batchschedule.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Batch {
 
@@ -15,12 +16,27 @@ Scheduler::Scheduler(int jobs, const Checkers::PerService<Duration> &spacing)
 
 bool Scheduler::hasRoom() const
 {
-    return !m_stopped && int(m_window.size()) < m_jobs;
+    return !m_stopped && m_active < m_jobs && int(m_window.size()) - m_active < maxHeldResults;
 }
 
 void Scheduler::admit(qint64 number)
 {
     m_window.push_back({number, {}});
+    ++m_active;
+}
+
+void Scheduler::admitDone(qint64 number)
+{
+    Slot slot{number, {}};
+    for (const Service service : services)
+        slot.states[service] = State::Done;
+    m_window.push_back(slot);
+}
+
+bool Scheduler::isDone(qint64 number) const
+{
+    const Slot *slot = find(number);
+    return !slot || allDone(*slot);
 }
 
 std::vector<Scheduler::Step> Scheduler::due(Duration now)
@@ -35,11 +51,15 @@ std::vector<Scheduler::Step> Scheduler::due(Duration now)
                 continue;
             if (m_blocked[service]) {
                 state = State::Done;
+                if (allDone(slot))
+                    --m_active;
                 steps.push_back({slot.number, service, false});
                 continue;
             }
             const std::optional<Duration> last = m_lastStart[service];
-            if (m_inFlight[service] >= m_jobs || (last && now < *last + m_spacing[service]))
+            const std::optional<Duration> paused = m_pausedUntil[service];
+            if (m_inFlight[service] >= m_jobs || (last && now < *last + m_spacing[service])
+                || (paused && now < *paused))
                 break;
             state = State::Asked;
             m_lastStart[service] = now;
@@ -58,10 +78,15 @@ std::optional<Scheduler::Duration> Scheduler::nextDue() const
     for (const Service service : services) {
         const bool waiting = std::any_of(m_window.begin(), m_window.end(),
                                          [service](const Slot &slot) { return slot.states[service] == State::Waiting; });
-        if (!waiting || m_blocked[service] || m_inFlight[service] >= m_jobs || !m_lastStart[service])
+        if (!waiting || m_blocked[service] || m_inFlight[service] >= m_jobs)
             continue;
-        const Duration at = *m_lastStart[service] + m_spacing[service];
-        next = std::min(next.value_or(at), at);
+        std::optional<Duration> at;
+        if (m_lastStart[service])
+            at = *m_lastStart[service] + m_spacing[service];
+        if (m_pausedUntil[service])
+            at = std::max(at.value_or(*m_pausedUntil[service]), *m_pausedUntil[service]);
+        if (at)
+            next = std::min(next.value_or(*at), *at);
     }
     return next;
 }
@@ -72,21 +97,28 @@ void Scheduler::finished(qint64 number, Service service, bool rateLimited)
     if (!slot || slot->states[service] != State::Asked)
         return;
     slot->states[service] = State::Done;
+    if (allDone(*slot))
+        --m_active;
     --m_inFlight[service];
     if (rateLimited)
         m_blocked[service] = true;
 }
 
+void Scheduler::retryAt(qint64 number, Service service, Duration notBefore)
+{
+    Slot *slot = find(number);
+    if (!slot || slot->states[service] != State::Asked)
+        return;
+    slot->states[service] = State::Waiting;
+    --m_inFlight[service];
+    m_pausedUntil[service] = std::max(m_pausedUntil[service].value_or(notBefore), notBefore);
+}
+
 std::optional<qint64> Scheduler::takeDone()
 {
-    if (m_window.empty())
+    if (m_window.empty() || !allDone(m_window.front()))
         return std::nullopt;
-    const Slot &first = m_window.front();
-    for (const Service service : services) {
-        if (first.states[service] != State::Done)
-            return std::nullopt;
-    }
-    const qint64 number = first.number;
+    const qint64 number = m_window.front().number;
     m_window.pop_front();
     return number;
 }
@@ -96,20 +128,32 @@ std::vector<qint64> Scheduler::stop()
     m_stopped = true;
     std::vector<qint64> done;
     for (const Slot &slot : m_window) {
-        if (std::all_of(services.begin(), services.end(),
-                        [&slot](Service service) { return slot.states[service] == State::Done; }))
+        if (allDone(slot))
             done.push_back(slot.number);
     }
     m_window.clear();
+    m_active = 0;
     m_inFlight = {};
     return done;
 }
 
+bool Scheduler::allDone(const Slot &slot)
+{
+    return std::all_of(services.begin(), services.end(),
+                       [&slot](Service service) { return slot.states[service] == State::Done; });
+}
+
 Scheduler::Slot *Scheduler::find(qint64 number)
 {
-    const auto at = std::find_if(m_window.begin(), m_window.end(),
-                                 [number](const Slot &slot) { return slot.number == number; });
-    return at == m_window.end() ? nullptr : &*at;
+    return const_cast<Slot *>(std::as_const(*this).find(number));
+}
+
+const Scheduler::Slot *Scheduler::find(qint64 number) const
+{
+    // The window is in input order: the numbers only grow.
+    const auto at = std::lower_bound(m_window.begin(), m_window.end(), number,
+                                     [](const Slot &slot, qint64 wanted) { return slot.number < wanted; });
+    return at == m_window.end() || at->number != number ? nullptr : &*at;
 }
 
 } // namespace Batch

@@ -8,15 +8,22 @@
 #include <vector>
 
 // When a batch run asks which checker about which address. The addresses
-// are taken into a window of at most `jobs` of them, in input order; an
-// address leaves the window only when it is done and every address before
-// it has left, so that the results are printed in input order with no more
-// than `jobs` of them held. Each service is asked no sooner than its
-// spacing after its previous request started, and once a service is
-// blocked (it rate-limited the run) it is asked nothing more: the runner
-// reports those requests as rate-limited without sending them. Times are
-// given by the caller, so that this is a pure state machine.
+// are taken into a window in input order: a pool of `jobs` of them are
+// being asked about at any time the list has more, whatever order they are
+// answered in, and an address leaves the window only when it is done and
+// every address before it has left, so that the results are printed in
+// input order. The results done that wait for an earlier one are held, at
+// most maxHeldResults of them; with that many, no new address is taken
+// until the earliest is done. Each service is asked no sooner than its
+// spacing after its previous request started, retries included, and no
+// sooner than the end of a wait it asked for; once a service is blocked (it
+// rate-limited the run) it is asked nothing more: the runner reports those
+// requests, retries waiting among them, as rate-limited without sending
+// them. Times are given by the caller, so that this is a pure state machine.
 namespace Batch {
+
+// The most results done that wait for an earlier address to be printed.
+inline constexpr int maxHeldResults = 1024;
 
 // The window of addresses, what each service was asked, and when.
 class Scheduler
@@ -26,9 +33,16 @@ public:
 
     Scheduler(int jobs, const Checkers::PerService<Duration> &spacing);
 
-    // Whether another address may be taken in now.
+    // Whether another address may be taken in now: fewer than `jobs` are
+    // being asked about, and fewer than maxHeldResults wait to be printed.
     bool hasRoom() const;
     void admit(qint64 number);
+    // An address whose result comes from elsewhere (the same address earlier
+    // in the list): nothing is asked for it, it only keeps its place.
+    void admitDone(qint64 number);
+    // Whether both services are done with the address: it is asked nothing
+    // more, though it may still wait for an earlier one.
+    bool isDone(qint64 number) const;
 
     struct Step {
         qint64 number;
@@ -44,6 +58,10 @@ public:
 
     // The answer to a request that due() started.
     void finished(qint64 number, Checkers::Service service, bool rateLimited);
+    // The service asked, in answer to a request that due() started, to be
+    // left alone until `notBefore`: the request is due again then, and no
+    // request to the service starts before.
+    void retryAt(qint64 number, Checkers::Service service, Duration notBefore);
     bool isBlocked(Checkers::Service service) const { return m_blocked[service]; }
 
     // The first address of the window, once both of its services are done;
@@ -67,13 +85,17 @@ private:
     };
 
     Slot *find(qint64 number);
+    const Slot *find(qint64 number) const;
+    static bool allDone(const Slot &slot);
 
     int m_jobs;
     Checkers::PerService<Duration> m_spacing;
     Checkers::PerService<std::optional<Duration>> m_lastStart;
+    Checkers::PerService<std::optional<Duration>> m_pausedUntil;
     Checkers::PerService<bool> m_blocked;
     Checkers::PerService<int> m_inFlight;
     std::deque<Slot> m_window;
+    int m_active = 0; // the addresses of the window not done
     bool m_stopped = false;
 };
 

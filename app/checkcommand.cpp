@@ -1,14 +1,12 @@
 #include "checkcommand.h"
 
-#include "checkers/checkerclient.h"
+#include "batchrun.h"
 #include "console.h"
 #include "links/weburl.h"
 #include "scoring/score.h"
 
 #include <QByteArray>
-#include <QEventLoop>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLocale>
@@ -82,45 +80,25 @@ QString nameOf(char32_t c)
     return u"'%1'"_s.arg(fromCodePoint(c));
 }
 
-// Both checkers at once; returns when both have answered, each with its result.
-Checkers::PerService<Checkers::Result> askBoth(const Request &request)
+bool anyAtLeast(const Checkers::PerService<Checkers::Counts> &counts)
 {
-    Checkers::Client client;
-    for (const Service service : services)
-        client.setBase(service, request.checkerBases[service]);
-    client.setTimeout(request.timeout);
-
-    Checkers::PerService<Checkers::Result> results;
-    int waiting = int(services.size());
-    QEventLoop loop;
-    QObject::connect(&client, &Checkers::Client::finished, &loop,
-                     [&](Service service, quint64, const QString &, const Checkers::Result &result) {
-                         results[service] = result;
-                         if (result.ok())
-                             Console::print(stderr, u"The %1 found %2.\n"_s.arg(serviceName(service),
-                                                                     Checkers::countsText(result.counts)));
-                         if (--waiting == 0)
-                             loop.quit();
-                     });
-    QObject::connect(&client, &Checkers::Client::retrying, &loop,
-                     [](Service service, quint64, std::chrono::seconds wait) {
-                         Console::print(stderr, u"The %1 asked us to wait %2 s; asking it again then …\n"_s.arg(
-                                                    serviceName(service), QString::number(wait.count())));
-                     });
-    for (const Service service : services) {
-        Console::print(stderr, u"Asking the %1 at %2 …\n"_s.arg(serviceName(service), client.base(service).toDisplayString()));
-        client.check(service, request.address);
-    }
-    loop.exec();
-    return results;
-}
-
-QJsonObject countsObject(const Checkers::Counts &counts)
-{
-    return {{u"errors"_s, counts.errors}, {u"warnings"_s, counts.warnings}};
+    return counts[Service::Markup].atLeast || counts[Service::Style].atLeast;
 }
 
 } // namespace
+
+QJsonObject countsObject(const Checkers::Counts &counts)
+{
+    QJsonObject object{{u"errors"_s, counts.errors}, {u"warnings"_s, counts.warnings}};
+    if (counts.atLeast)
+        object.insert(u"at_least"_s, true);
+    return object;
+}
+
+QString countText(qint64 count, bool atLeast)
+{
+    return atLeast ? u"at least %1"_s.arg(count) : QString::number(count);
+}
 
 QString serviceName(Service service)
 {
@@ -160,15 +138,16 @@ QStringList scoreLines(const QString &address, const Checkers::PerService<Checke
     const Checkers::Counts &html = counts[Service::Markup];
     const Checkers::Counts &css = counts[Service::Style];
     QStringList lines{u"Address: %1"_s.arg(address),
-                      u"HTML errors: %1"_s.arg(html.errors),
-                      u"HTML warnings: %1"_s.arg(html.warnings),
-                      u"CSS errors: %1"_s.arg(css.errors),
-                      u"CSS warnings: %1"_s.arg(css.warnings),
+                      u"HTML errors: %1"_s.arg(countText(html.errors, html.atLeast)),
+                      u"HTML warnings: %1"_s.arg(countText(html.warnings, html.atLeast)),
+                      u"CSS errors: %1"_s.arg(countText(css.errors, css.atLeast)),
+                      u"CSS warnings: %1"_s.arg(countText(css.warnings, css.atLeast)),
                       pageRank ? u"PageRank: %1"_s.arg(pageRank->trimmed()) : u"PageRank: not given, left out"_s,
                       u"Terms:"_s};
     for (const QString &term : Scoring::describeTerms(score).split(u'\n'))
         lines.append(u"  "_s + term);
-    lines.append(u"Website score: %1"_s.arg(score.score));
+    // Each count adds to the score: with counts that are lower bounds, so is it.
+    lines.append(u"Website score: %1"_s.arg(countText(score.score, anyAtLeast(counts))));
     return lines;
 }
 
@@ -180,6 +159,8 @@ QJsonObject scoreObject(const QString &address, const Checkers::PerService<Check
                        {u"css"_s, countsObject(counts[Service::Style])},
                        {u"terms"_s, termsArray(score)},
                        {u"score"_s, score.score}};
+    if (anyAtLeast(counts))
+        answer.insert(u"score_at_least"_s, true);
     const Scoring::FieldResult &pageRank = score.fields.constLast();
     answer.insert(u"pagerank"_s, pageRank.outcome == Scoring::FieldOutcome::Counted ? QJsonValue(pageRank.n)
                                                                                     : QJsonValue());
@@ -274,42 +255,17 @@ int run(const Request &request)
         return 2;
     }
 
-    const Checkers::PerService<Checkers::Result> results = askBoth(request);
-    // The checker's side outranks the page's: a script that sees 3 knows
-    // that both checkers were asked and the site is to blame.
-    bool checkerSide = false;
-    bool pageSide = false;
-    for (const Service service : services) {
-        const Checkers::Result &result = results[service];
-        if (!result.ok()) {
-            Console::print(stderr, u"sorvane: the %1 at %2 gave no counts: %3\n"_s.arg(
-                              serviceName(service), request.checkerBases[service].toDisplayString(),
-                              result.reason));
-            (Checkers::isPageSide(result.failure) ? pageSide : checkerSide) = true;
-        }
-    }
-    if (checkerSide)
-        return 1;
-    if (pageSide)
-        return 3;
-
-    const Checkers::PerService<Checkers::Counts> counts{
-        {results[Service::Markup].counts, results[Service::Style].counts}};
-    const Scoring::ScoreResult score = scoreOf(counts, request.pageRank);
-    if (score.tooLarge || score.notANumber) {
-        Console::print(stderr, u"sorvane: these counts are too large to give a score; a score runs from -32768 to 32767.\n"
-                      u"%1\n"_s.arg(Scoring::describeTerms(score)));
-        return 1;
-    }
-
-    if (request.json) {
-        Console::print(stdout, QString::fromUtf8(QJsonDocument(scoreObject(request.address, counts, score))
-                                                     .toJson(QJsonDocument::Compact))
-                                   + u'\n');
-        return 0;
-    }
-    Console::print(stdout, scoreLines(request.address, counts, request.pageRank, score).join(u'\n') + u'\n');
-    return 0;
+    // One address is a list of one: the same results, asked the same way.
+    Batch::Request batch;
+    batch.addresses = {request.address};
+    batch.pageRank = request.pageRank;
+    batch.format = request.json ? Batch::Format::JsonLines : Batch::Format::Text;
+    batch.checkerBases = request.checkerBases;
+    batch.timeout = request.timeout;
+    for (const Service service : services)
+        batch.spacing[service] = Batch::politeSpacing(service, request.checkerBases[service]);
+    batch.single = true;
+    return Batch::run(batch);
 }
 
 } // namespace CheckCommand

@@ -112,9 +112,11 @@ Request parse(const QStringList &arguments)
         "input), one address a line; blank lines and lines starting with # are skipped. Every address\n"
         "is checked before anything is asked. Each result is printed as soon as it and those before it\n"
         "are known, in the order given, then a summary; --json prints one JSON object a line (JSON\n"
-        "Lines), --junit a JUnit XML report. Against the W3C's public services one request at a time\n"
-        "goes to each, at least 4 s apart for the markup checker and 1 s for the CSS checker; a\n"
-        "checker that rate-limits the run is asked nothing more in it.\n"
+        "Lines), --junit a JUnit XML report. Against the W3C's public services (validator.w3.org and\n"
+        "jigsaw.w3.org, however the address is written) one request at a time goes to each, retries\n"
+        "included, at least 4 s apart for the markup checker and 1 s for the CSS checker; a\n"
+        "checker that rate-limits the run is asked nothing more in it. With --jobs, that many\n"
+        "addresses are asked about at once; an address listed twice is asked about once.\n"
         "\n"
         "Exit status with --check and --input, the first that applies:\n"
         "  2    wrong use, before any checker is asked (a list on standard input: at its\n"
@@ -128,8 +130,9 @@ Request parse(const QStringList &arguments)
         "  130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM, after printing every result known\n"
         "\n"
         "One --check ADDRESS without the options of many addresses (--input, --junit,\n"
-        "--max-score, --jobs, --spacing, --quiet) prints as it always has, and nothing on\n"
-        "standard output when it has no score."));
+        "--max-score, --jobs, --spacing, --quiet) prints what a list of one prints, its block\n"
+        "of text or its JSON object, a failure's too, without the summary, and shows each\n"
+        "checker asked on standard error."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -166,7 +169,8 @@ Request parse(const QStringList &arguments)
     const QCommandLineOption spacing(QStringLiteral("spacing"),
                                      QStringLiteral("At least SECONDS from the start of one request to each "
                                                     "checker to the start of the next (default 4 for the public "
-                                                    "markup checker, 1 for the public CSS checker, 0 for others)."),
+                                                    "markup checker, 1 for the public CSS checker, 0 for others; "
+                                                    "never less than the default against a public one)."),
                                      QStringLiteral("SECONDS"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("With --check or --input: show no progress on standard error."));
@@ -336,8 +340,19 @@ Request parse(const QStringList &arguments)
         if (!chosen)
             return refused(QStringLiteral("--spacing needs a number of seconds from 0 to %1, not '%2'")
                                .arg(QString::number(maxSpacingSeconds), parser.value(spacing)));
-        for (const Checkers::Service service : Checkers::services)
+        for (const Checkers::Service service : Checkers::services) {
+            const std::chrono::milliseconds least = Batch::politeSpacing(service, request.checkerBases[service]);
+            if (*chosen < least)
+                return refused(QStringLiteral("--spacing %1: the W3C's public %2 at %3 is asked at most once every "
+                                              "%4 s, so as not to burden a free service; --spacing may only "
+                                              "lengthen that, or name a checker of your own with %5 or %6")
+                                   .arg(parser.value(spacing).trimmed(), CheckCommand::serviceName(service),
+                                        request.checkerBases[service].toDisplayString(),
+                                        QString::number(least.count() / 1000),
+                                        QString::fromLatin1(Checkers::commandLineOption(service)),
+                                        QString::fromLatin1(Checkers::environmentVariable(service))));
             run.spacing[service] = *chosen;
+        }
     }
     run.quiet = parser.isSet(quiet);
     run.checkerBases = request.checkerBases;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 
 class QString;
 
@@ -14,5 +15,9 @@ namespace Console {
 // of the program that started it, where its standard streams are not
 // already a file or a pipe.
 void print(std::FILE *stream, const QString &text);
+
+// How many columns the terminal (or console) that the stream shows on has
+// now; nothing when the stream is no terminal or its size is not known.
+std::optional<int> columns(std::FILE *stream);
 
 } // namespace Console

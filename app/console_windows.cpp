@@ -57,4 +57,15 @@ void print(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+std::optional<int> columns(std::FILE *stream)
+{
+    attachToParentConsole();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    const auto handle = HANDLE(_get_osfhandle(_fileno(stream)));
+    if (!isOpen(handle) || !GetConsoleScreenBufferInfo(handle, &info))
+        return std::nullopt;
+    const int width = info.srWindow.Right - info.srWindow.Left + 1;
+    return width > 0 ? std::optional<int>(width) : std::nullopt;
+}
+
 } // namespace Console

@@ -5,8 +5,11 @@
 #include "networkmodule.h"
 #include "sorvane/version.h"
 
+#include <QDateTime>
 #include <QLatin1StringView>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -84,6 +87,8 @@ Client::Client(QObject *parent)
     for (const Service service : services) {
         auto *timer = new QTimer(this);
         timer->setSingleShot(true);
+        // A coarse timer may end a twentieth early: never before the wait asked for.
+        timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, service] { askAgain(service); });
         m_retryTimers[service] = timer;
     }
@@ -109,6 +114,11 @@ void Client::setTimeout(std::chrono::milliseconds timeout)
 std::chrono::milliseconds Client::timeout() const
 {
     return m_timeout;
+}
+
+void Client::setWaitsForRetries(bool waits)
+{
+    m_waitsForRetries = waits;
 }
 
 bool Client::hasNetworkAccess() const
@@ -177,11 +187,17 @@ void Client::answered(Service service, const Answer &answer)
     const Result result = readAnswer(service, answer);
     Pending &request = pending(service);
     const std::optional<std::chrono::seconds> wait = result.detail.retryAfter;
-    if (result.failure == Failure::RateLimited && !request.retried && wait && *wait <= longestRetryWait) {
+    if (m_waitsForRetries && result.failure == Failure::RateLimited && !request.retried && wait
+        && *wait <= longestRetryWait) {
         request.retried = true;
+        // Counted from the answer's arrival, on the steady clock.
+        const qint64 since = answer.received.isValid()
+            ? std::clamp(answer.received.msecsTo(QDateTime::currentDateTimeUtc()), qint64(0), qint64(1000))
+            : 0;
+        request.retryAt = QDeadlineTimer(std::chrono::milliseconds(*wait).count() - since, Qt::PreciseTimer);
         // Started before the signal, whose receiver may cancel or replace
         // the request, and so stop the timer.
-        m_retryTimers[service]->start(*wait);
+        m_retryTimers[service]->start(std::max(request.retryAt.remainingTime(), qint64(0)));
         emit retrying(service, request.id, *wait);
         return;
     }
@@ -191,6 +207,11 @@ void Client::answered(Service service, const Answer &answer)
 void Client::askAgain(Service service)
 {
     const Pending &request = pending(service);
+    // A timer may end a millisecond short of the time asked for.
+    if (request.id != 0 && request.retried && !request.retryAt.hasExpired()) {
+        m_retryTimers[service]->start(std::max(request.retryAt.remainingTime(), qint64(1)));
+        return;
+    }
     if (request.id != 0 && m_engine)
         m_engine->start(service, request.url, request.timeout);
 }

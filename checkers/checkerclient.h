@@ -4,6 +4,7 @@
 #include "networkengine.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -58,7 +59,7 @@ QByteArray userAgent();
 // all fails as unreachable, whatever the server sends meanwhile, and is
 // delivered then. A checker that refuses for now (see readAnswer()) and asks
 // with Retry-After for a wait of at most longestRetryWait is asked once more
-// after that wait, and retrying() says so; the time-out bounds each attempt
+// after that wait, counted from the answer's arrival, and retrying() says so; the time-out bounds each attempt
 // on its own, and the wait counts towards neither, so that a request may
 // take twice timeout() and the wait. A second refusal, or one without a
 // Retry-After or with a longer one, is delivered as it is. The requests are made by the
@@ -92,6 +93,13 @@ public:
     void cancel(Service service);
     bool isPending(Service service) const;
 
+    // Whether the client waits out a refusal's Retry-After itself and asks
+    // once more, as said above (the default). When not, such a refusal is
+    // delivered as it is, its detail holding the wait, for the caller to ask
+    // again when it sees fit: a caller that spaces its requests counts the
+    // retry among them.
+    void setWaitsForRetries(bool waits);
+
     // Whether the network module is loaded and its engine made: that happens
     // at the first check() of a usable address.
     bool hasNetworkAccess() const;
@@ -113,6 +121,7 @@ private:
         QUrl url;
         std::chrono::milliseconds timeout{};
         bool retried = false;
+        QDeadlineTimer retryAt; // the answer's arrival and the wait it asked for
     };
 
     void answered(Service service, const Answer &answer) override;
@@ -129,6 +138,7 @@ private:
     PerService<QTimer *> m_retryTimers; // each runs while its request waits to be tried again
     std::chrono::milliseconds m_timeout{30'000};
     quint64 m_lastId = 0;
+    bool m_waitsForRetries = true;
 };
 
 } // namespace Checkers

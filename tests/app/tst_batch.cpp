@@ -35,7 +35,10 @@ private slots:
     void readsAListLineByLineNamingTheLineOfAProblem();
     void namesTheArgumentOfABadAddressAmongSeveral();
     void keepsEachServiceToItsSpacing();
-    void asksAboutNoMoreThanJobsAddressesAtOnceAndHandsThemBackInOrder();
+    void keepsJobsAddressesInFlightAndHandsThemBackInOrder();
+    void holdsNoMoreThanItsBoundOfResultsWaitingForAnEarlierOne();
+    void aRetryWaitsForTheWaitAskedForAndKeepsTheSpacing();
+    void dropsTheRetriesWaitingOnceAServiceIsBlocked();
     void asksABlockedServiceNothingMore();
     void stopsWithTheAddressesDoneSoFar();
     void exitStatusFollowsTheHighestRule_data();
@@ -49,6 +52,8 @@ private slots:
     void commandLineChoosesTheRun();
     void commandLineRefusesBatchMistakes_data();
     void commandLineRefusesBatchMistakes();
+    void theVariablesNameThePublicServicesAsTheOptionsDo_data();
+    void theVariablesNameThePublicServicesAsTheOptionsDo();
 };
 
 namespace {
@@ -210,7 +215,7 @@ void BatchTest::keepsEachServiceToItsSpacing()
     QCOMPARE(scheduler.nextDue(), std::nullopt);
 }
 
-void BatchTest::asksAboutNoMoreThanJobsAddressesAtOnceAndHandsThemBackInOrder()
+void BatchTest::keepsJobsAddressesInFlightAndHandsThemBackInOrder()
 {
     Batch::Scheduler scheduler(3, {});
     qint64 next = 1;
@@ -220,22 +225,106 @@ void BatchTest::asksAboutNoMoreThanJobsAddressesAtOnceAndHandsThemBackInOrder()
     QCOMPARE(asked(scheduler.due(0ms)).size(), 6u);
     QCOMPARE(scheduler.inFlight(Service::Markup), 3);
 
-    // The third address is done first: it waits for the first two, and
-    // while it waits no fourth address is taken.
+    // The third address is done first: it waits for the first two to be
+    // handed back, but a fourth address takes its place at once.
     scheduler.finished(3, Service::Markup, false);
-    scheduler.finished(3, Service::Style, false);
-    QCOMPARE(scheduler.takeDone(), std::nullopt);
+    QVERIFY(!scheduler.isDone(3));
     QVERIFY(!scheduler.hasRoom());
+    scheduler.finished(3, Service::Style, false);
+    QVERIFY(scheduler.isDone(3));
+    QCOMPARE(scheduler.takeDone(), std::nullopt);
+    QVERIFY(scheduler.hasRoom());
+    scheduler.admit(next++);
+    QVERIFY(!scheduler.hasRoom());
+    const auto steps = asked(scheduler.due(0ms));
+    QCOMPARE(steps.size(), 2u);
+    QCOMPARE(steps[0].number, 4);
+
     scheduler.finished(1, Service::Markup, false);
     scheduler.finished(1, Service::Style, false);
     QCOMPARE(scheduler.takeDone(), std::optional<qint64>(1));
     QCOMPARE(scheduler.takeDone(), std::nullopt);
-    QVERIFY(scheduler.hasRoom());
-    scheduler.finished(2, Service::Style, false);
-    scheduler.finished(2, Service::Markup, false);
+    for (const qint64 number : {2, 4}) {
+        scheduler.finished(number, Service::Style, false);
+        scheduler.finished(number, Service::Markup, false);
+    }
     QCOMPARE(scheduler.takeDone(), std::optional<qint64>(2));
     QCOMPARE(scheduler.takeDone(), std::optional<qint64>(3));
+    QCOMPARE(scheduler.takeDone(), std::optional<qint64>(4));
     QVERIFY(scheduler.isEmpty());
+}
+
+// A first address that never ends leaves the others to be asked about,
+// until the results waiting for it reach the bound.
+void BatchTest::holdsNoMoreThanItsBoundOfResultsWaitingForAnEarlierOne()
+{
+    Batch::Scheduler scheduler(2, {});
+    scheduler.admit(1);
+    qint64 next = 2;
+    while (scheduler.hasRoom()) {
+        scheduler.admit(next);
+        QCOMPARE(asked(scheduler.due(0ms)).size(), next == 2 ? 4u : 2u);
+        scheduler.finished(next, Service::Markup, false);
+        scheduler.finished(next, Service::Style, false);
+        QCOMPARE(scheduler.takeDone(), std::nullopt);
+        ++next;
+    }
+    QCOMPARE(next - 2, qint64(Batch::maxHeldResults));
+    scheduler.finished(1, Service::Markup, false);
+    scheduler.finished(1, Service::Style, false);
+    for (qint64 number = 1; number < next; ++number)
+        QCOMPARE(scheduler.takeDone(), std::optional<qint64>(number));
+    QVERIFY(scheduler.hasRoom());
+}
+
+void BatchTest::aRetryWaitsForTheWaitAskedForAndKeepsTheSpacing()
+{
+    Checkers::PerService<std::chrono::milliseconds> spacing;
+    spacing[Service::Markup] = 4000ms;
+    spacing[Service::Style] = 1000ms;
+    Batch::Scheduler scheduler(1, spacing);
+    scheduler.admit(1);
+    QCOMPARE(asked(scheduler.due(0ms)).size(), 2u);
+    // The CSS checker asks, in its answer at 200 ms, for 2 s of quiet.
+    scheduler.retryAt(1, Service::Style, 2200ms);
+    scheduler.finished(1, Service::Markup, false);
+    QVERIFY(!scheduler.isDone(1));
+    QCOMPARE(scheduler.nextDue(), std::optional<std::chrono::milliseconds>(2200ms));
+    QVERIFY(asked(scheduler.due(2199ms)).empty());
+    auto steps = asked(scheduler.due(2200ms));
+    QCOMPARE(steps.size(), 1u);
+    QCOMPARE(steps[0].number, 1);
+    QCOMPARE(steps[0].service, Service::Style);
+    scheduler.finished(1, Service::Style, false);
+    QCOMPARE(scheduler.takeDone(), std::optional<qint64>(1));
+
+    // The retry counts for the spacing: the next address's CSS request
+    // waits a second after it, not after the first request.
+    scheduler.admit(2);
+    steps = asked(scheduler.due(3000ms));
+    QVERIFY(steps.empty());
+    QCOMPARE(scheduler.nextDue(), std::optional<std::chrono::milliseconds>(3200ms));
+    steps = asked(scheduler.due(3200ms));
+    QCOMPARE(steps.size(), 1u);
+    QCOMPARE(steps[0].service, Service::Style);
+}
+
+void BatchTest::dropsTheRetriesWaitingOnceAServiceIsBlocked()
+{
+    Batch::Scheduler scheduler(2, {});
+    scheduler.admit(1);
+    scheduler.admit(2);
+    QCOMPARE(asked(scheduler.due(0ms)).size(), 4u);
+    scheduler.retryAt(1, Service::Style, 5000ms);
+    // Before that wait is over, the other address's refusal blocks the service.
+    scheduler.finished(2, Service::Style, true);
+    const auto steps = scheduler.due(100ms);
+    QCOMPARE(steps.size(), 1u);
+    QCOMPARE(steps[0].number, 1);
+    QCOMPARE(steps[0].service, Service::Style);
+    QVERIFY(!steps[0].ask);
+    QVERIFY(scheduler.due(6000ms).empty());
+    QCOMPARE(scheduler.nextDue(), std::nullopt);
 }
 
 void BatchTest::asksABlockedServiceNothingMore()
@@ -426,8 +515,27 @@ void BatchTest::commandLineChoosesTheRun_data()
     QTest::newRow("the public markup checker beside a CSS checker of one's own")
         << QStringList{"--input", "urls.txt", "--html-checker", publicMarkup, "--css-checker", "http://127.0.0.1:9/"}
         << true << 1 << 4000 << 0;
-    QTest::newRow("--spacing for both") << QStringList{"--input", "-", "--spacing", "0.5"} + publicOnes << true << 1
-                                        << 500 << 500;
+    QTest::newRow("--spacing lengthens it for both") << QStringList{"--input", "-", "--spacing", "5"} + publicOnes
+                                                     << true << 1 << 5000 << 5000;
+    QTest::newRow("--spacing shortens it for checkers of one's own")
+        << QStringList{"--input", "-", "--spacing", "0.5"} + own << true << 1 << 500 << 500;
+    // However the public services are written, they keep their distance.
+    for (const char *markup : {"https://validator.w3.org/nu", "https://validator.w3.org/nu/?", "http://validator.w3.org/nu/",
+                               "https://validator.w3.org:443/nu/", "https://VALIDATOR.w3.org/nu/",
+                               "https://validator.w3.org./nu/", "https://validator.w3.org/nu/?level=error",
+                               "https://validator.w3.org:8443/other/path"})
+        QTest::addRow("markup checker %s", markup)
+            << QStringList{"--input", "urls.txt", "--css-checker", "http://127.0.0.1:9/", "--html-checker", markup}
+            << true << 1 << 4000 << 0;
+    for (const char *style : {"https://jigsaw.w3.org/css-validator/validator/", "http://JIGSAW.W3.ORG./css-validator/",
+                              "https://jigsaw.w3.org:443/css-validator/validator?profile=css3"})
+        QTest::addRow("CSS checker %s", style)
+            << QStringList{"--input", "urls.txt", "--html-checker", "http://127.0.0.1:9/", "--css-checker", style}
+            << true << 1 << 0 << 1000;
+    QTest::newRow("a host that only begins like the public one")
+        << QStringList{"--input", "urls.txt", "--css-checker", "http://127.0.0.1:9/", "--html-checker",
+                       "https://validator.w3.org.example/nu/"}
+        << true << 1 << 0 << 0;
     QTest::newRow("--jobs with checkers of one's own")
         << QStringList{"--input", "urls.txt", "--jobs", "64"} + own << true << 64 << 0 << 0;
 }
@@ -462,6 +570,21 @@ void BatchTest::commandLineRefusesBatchMistakes_data()
                        publicMarkup}
         << u"sorvane: --jobs 2: the W3C's public markup checker at https://validator.w3.org/nu/ is asked about one "
            "address at a time"_s;
+    for (const char *markup : {"https://validator.w3.org/nu", "HTTP://Validator.W3.Org.:80/nu/?out=json"})
+        QTest::addRow("--jobs against the public markup checker written as %s", markup)
+            << QStringList{"--input", "urls.txt", "--jobs", "2", "--css-checker", "http://127.0.0.1:9/",
+                           "--html-checker", markup}
+            << u"sorvane: --jobs 2: the W3C's public markup checker"_s;
+    QTest::newRow("--spacing shorter than the public markup checker's")
+        << QStringList{"--input", "urls.txt", "--spacing", "3.5", "--css-checker", "http://127.0.0.1:9/",
+                       "--html-checker", publicMarkup}
+        << u"sorvane: --spacing 3.5: the W3C's public markup checker at https://validator.w3.org/nu/ is asked at "
+           "most once every 4 s"_s;
+    QTest::newRow("--spacing shorter than the public CSS checker's")
+        << QStringList{"--input", "urls.txt", "--spacing", "0", "--html-checker", "http://127.0.0.1:9/",
+                       "--css-checker", "https://jigsaw.w3.org./css-validator/validator"}
+        << u"sorvane: --spacing 0: the W3C's public CSS checker at https://jigsaw.w3.org./css-validator/validator "
+           "is asked at most once every 1 s"_s;
     QTest::newRow("--jobs against the public CSS checker")
         << QStringList{"--input", "urls.txt", "--jobs", "2", "--html-checker", "http://127.0.0.1:9/", "--css-checker",
                        publicStyle}
@@ -504,6 +627,44 @@ void BatchTest::commandLineRefusesBatchMistakes()
     const CommandLine::Request request = parse(arguments);
     QCOMPARE(request.action, CommandLine::Action::Refuse);
     QVERIFY2(request.text.startsWith(error), qPrintable(request.text));
+}
+
+void BatchTest::theVariablesNameThePublicServicesAsTheOptionsDo_data()
+{
+    QTest::addColumn<QByteArray>("markup");
+    QTest::addColumn<QString>("error"); // with --jobs 2; empty: taken
+
+    QTest::newRow("the public one without its slash")
+        << QByteArray("https://validator.w3.org/nu") << u"sorvane: --jobs 2: the W3C's public markup checker"_s;
+    QTest::newRow("the public one with a port and a final dot")
+        << QByteArray("http://validator.w3.org.:80/nu/?") << u"sorvane: --jobs 2: the W3C's public markup checker"_s;
+    QTest::newRow("one's own") << QByteArray("http://127.0.0.1:9/nu/") << QString();
+}
+
+void BatchTest::theVariablesNameThePublicServicesAsTheOptionsDo()
+{
+    QFETCH(QByteArray, markup);
+    QFETCH(QString, error);
+
+    const char *markupVariable = Checkers::environmentVariable(Service::Markup);
+    const char *styleVariable = Checkers::environmentVariable(Service::Style);
+    const QByteArray markupBefore = qgetenv(markupVariable);
+    const QByteArray styleBefore = qgetenv(styleVariable);
+    qputenv(markupVariable, markup);
+    qputenv(styleVariable, "http://127.0.0.1:9/css/");
+    const CommandLine::Request request = parse({u"--input"_s, u"urls.txt"_s, u"--jobs"_s, u"2"_s});
+    const CommandLine::Request spaced = parse({u"--input"_s, u"urls.txt"_s});
+    qputenv(markupVariable, markupBefore);
+    qputenv(styleVariable, styleBefore);
+
+    if (error.isEmpty()) {
+        QCOMPARE(request.action, CommandLine::Action::Batch);
+        QCOMPARE(spaced.batch.spacing[Service::Markup].count(), 0);
+    } else {
+        QCOMPARE(request.action, CommandLine::Action::Refuse);
+        QVERIFY2(request.text.startsWith(error), qPrintable(request.text));
+        QCOMPARE(spaced.batch.spacing[Service::Markup].count(), 4000);
+    }
 }
 
 QTEST_GUILESS_MAIN(BatchTest)

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -48,11 +49,18 @@ private slots:
     void readsStandardInputAsItComes();
     void keepsTheSpacingBetweenTheRequestsToEachChecker();
     void asksAboutSeveralAddressesAtOnceWithJobs();
+    void aSlowAddressLeavesTheOtherJobsBusy();
+    void asksAboutAnAddressListedTwiceOnce_data();
+    void asksAboutAnAddressListedTwiceOnce();
+    void showsTheCountsOfACheckerThatStoppedAsLowerBounds_data();
+    void showsTheCountsOfACheckerThatStoppedAsLowerBounds();
     void writesAJUnitReportThatJUnitReadersRead();
     void stopsOnASignalPrintingEveryResultKnown_data();
     void stopsOnASignalPrintingEveryResultKnown();
     void stopsOnASignalWhileTheListIsStillComing();
     void showsOneLineInPlaceOnATerminal();
+    void fitsTheLineInPlaceToTheTerminalsWidth_data();
+    void fitsTheLineInPlaceToTheTerminalsWidth();
 };
 
 namespace {
@@ -342,6 +350,120 @@ void BatchRunTest::asksAboutSeveralAddressesAtOnceWithJobs()
     QCOMPARE(one.maxOpen, 2);
 }
 
+// A pool, not a window: while the first address is slow, the other job
+// goes on through the list, and the results still come in the list's order.
+void BatchRunTest::aSlowAddressLeavesTheOtherJobsBusy()
+{
+    constexpr auto slow = 3000ms;
+    Replies replies;
+    QStringList addresses;
+    for (int i = 1; i <= 6; ++i)
+        addresses.append(u"http://site%1.example/"_s.arg(i));
+    replies.markup[addresses[0]] = counts(Service::Markup, 1, 0, slow);
+    Checker checker(replies);
+    const Run run = runProgram(QStringList{"--json", "--quiet", "--jobs", "2", "--check"} + addresses
+                               + checker.options());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(addressesOf(jsonLines(run.out)), addresses);
+    const QList<StandInServer::Request> requests = checker.requests(Service::Markup);
+    QCOMPARE(requests.size(), 6);
+    // Every other address was asked about while the first one was waited
+    // for. The first two are asked at once, and may come in either order.
+    const auto first = std::find_if(requests.begin(), requests.end(), [&](const StandInServer::Request &request) {
+        return askedAddress(request) == addresses[0];
+    });
+    QVERIFY(first != requests.end());
+    QVERIFY(first - requests.begin() < 2);
+    const auto last = std::chrono::duration_cast<std::chrono::milliseconds>(requests.last().received
+                                                                          - first->received);
+    QVERIFY2(last < slow - 500ms, qPrintable(u"the last address asked %1 ms after the first"_s.arg(last.count())));
+}
+
+void BatchRunTest::asksAboutAnAddressListedTwiceOnce_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("arguments") << u"arguments"_s << u"1"_s;
+    QTest::newRow("a file") << u"file"_s << u"1"_s;
+    QTest::newRow("a file, several at once") << u"file"_s << u"3"_s;
+    QTest::newRow("standard input, several at once") << u"stdin"_s << u"3"_s;
+}
+
+// Its result is printed at each place it stands, in the list's order.
+void BatchRunTest::asksAboutAnAddressListedTwiceOnce()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, jobs);
+
+    const QStringList addresses{"http://a.example/", "http://b.example/", "http://a.example/", "http://c.example/",
+                                "http://b.example/", "http://a.example/"};
+    Replies replies;
+    replies.markup[u"http://a.example/"_s] = counts(Service::Markup, 1, 0, 300ms);
+    replies.markup[u"http://b.example/"_s] = counts(Service::Markup, 2, 0);
+    replies.markup[u"http://c.example/"_s] = pageNotFetched();
+    Checker checker(replies);
+    QTemporaryDir dir;
+    QStringList arguments{"--json", "--quiet", "--jobs", jobs};
+    QByteArray input;
+    if (from == "arguments"_L1) {
+        arguments += QStringList{"--check"} + addresses;
+    } else if (from == "file"_L1) {
+        arguments += QStringList{"--input", writeList(dir, addresses.join(u'\n').toUtf8())};
+    } else {
+        arguments += QStringList{"--input", "-"};
+        input = addresses.join(u'\n').toUtf8();
+    }
+    const Run run = runProgram(arguments + checker.options(), input);
+    QCOMPARE(run.exitCode, 3);
+    const QList<QJsonObject> objects = jsonLines(run.out);
+    QCOMPARE(addressesOf(objects), addresses);
+    for (const QJsonObject &object : objects) {
+        const QString address = object.value(u"address"_s).toString();
+        if (address == "http://c.example/"_L1)
+            QVERIFY(object.value(u"score"_s).isNull());
+        else
+            QCOMPARE(object.value(u"html"_s).toObject().value(u"errors"_s).toInt(), address == "http://a.example/"_L1 ? 1 : 2);
+    }
+    for (const Service service : Checkers::services)
+        QCOMPARE(checker.requests(service).size(), 3);
+}
+
+void BatchRunTest::showsTheCountsOfACheckerThatStoppedAsLowerBounds_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("shown"); // in the output, each of them
+
+    const QStringList text{"HTML errors: at least 1000", "HTML warnings: at least 2", "CSS errors: 0",
+                           "Website score: at least 4004"};
+    QTest::newRow("text") << QStringList{} << text;
+    QTest::newRow("one address as text") << QStringList{"--single"} << text;
+    QTest::newRow("JUnit") << QStringList{"--junit"} << text;
+    const QStringList json{R"("html":{"at_least":true,"errors":1000,"warnings":2})",
+                           R"("css":{"errors":0,"warnings":0})", R"("score":4004,"score_at_least":true)"};
+    QTest::newRow("JSON Lines") << QStringList{"--json"} << json;
+    QTest::newRow("one address as JSON") << QStringList{"--json", "--single"} << json;
+}
+
+// The Nu Html Checker gives up after 1000 messages: its counts, and so the
+// score, are the least there is, and every output says so.
+void BatchRunTest::showsTheCountsOfACheckerThatStoppedAsLowerBounds()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, shown);
+
+    Replies replies;
+    replies.markup[u"http://a.example/"_s] = {200, Checkers::sampleAnswer(Service::Markup, {1000, 2, true})};
+    Checker checker(replies);
+    QStringList addresses{"http://a.example/", "http://b.example/"};
+    if (options.removeAll(u"--single"_s) > 0)
+        addresses.removeLast();
+    const Run run = runProgram(options + QStringList{"--check"} + addresses + checker.options());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString first = run.out.section(u"http://b.example/"_s, 0, 0);
+    for (const QString &each : shown)
+        QVERIFY2(first.contains(each), qPrintable(each + u" missing from:\n"_s + run.out));
+}
+
 void BatchRunTest::writesAJUnitReportThatJUnitReadersRead()
 {
 #ifdef Q_OS_WIN
@@ -379,7 +501,10 @@ void BatchRunTest::writesAJUnitReportThatJUnitReadersRead()
     for (int i = 0; i < 3; ++i) {
         const QJsonObject each = cases[i].toObject();
         QCOMPARE(each.value(u"name"_s).toString(), names[i]);
-        QCOMPARE(each.value(u"classname"_s).toString(), u"sorvane.%1.example"_s.arg(QChar(u'a' + i)));
+        // Jenkins's class is what follows the last dot: the whole host.
+        const QString classname = each.value(u"classname"_s).toString();
+        QCOMPARE(classname, u"sorvane.%1_example"_s.arg(QChar(u'a' + i)));
+        QCOMPARE(classname.section(u'.', -1), u"%1_example"_s.arg(QChar(u'a' + i)));
         QVERIFY(each.value(u"time"_s).toDouble() >= 0);
         QCOMPARE(each.value(u"results"_s).toArray(), results[i]);
     }
@@ -510,6 +635,50 @@ void BatchRunTest::showsOneLineInPlaceOnATerminal()
     QVERIFY(results.open(QIODevice::ReadOnly));
     QCOMPARE(addressesOf(jsonLines(QString::fromUtf8(results.readAll()))),
              (QStringList{"http://a.example/", "http://b.example/"}));
+#endif
+}
+
+void BatchRunTest::fitsTheLineInPlaceToTheTerminalsWidth_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::newRow("a narrow terminal") << 50;
+    QTest::newRow("a wide terminal") << 200;
+}
+
+// The line in place never wraps, which would leave a row behind at each
+// update, and a wide terminal shows a long address whole.
+void BatchRunTest::fitsTheLineInPlaceToTheTerminalsWidth()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("it gives the program a terminal with util-linux's script");
+#else
+    QFETCH(int, columns);
+    Checker checker({});
+    QTemporaryDir dir;
+    const QString path = u"/"_s + QString(100, u'p');
+    const QStringList addresses{u"http://a.example"_s + path, u"http://b.example"_s + path, u"http://c.example"_s + path};
+    QStringList command{QStringLiteral(SORVANE_PROGRAM), "--json", "--check"};
+    command += addresses + checker.options();
+    QProcess script;
+    script.setProcessEnvironment(environment());
+    script.start(u"script"_s, {u"-qec"_s, u"stty cols %1 rows 24; "_s.arg(columns) + command.join(u' ') + u" > "_s
+                                              + dir.filePath(u"out.json"_s),
+                               u"/dev/null"_s});
+    QVERIFY2(script.waitForStarted(20'000), qPrintable(script.errorString()));
+    QVERIFY(QTest::qWaitFor([&] { return script.state() == QProcess::NotRunning; }, 30'000));
+    QCOMPARE(script.exitCode(), 0);
+    const QString shown = QString::fromUtf8(script.readAllStandardOutput());
+    QStringList lines;
+    for (const QString &piece : shown.split(u"\r\x1b[K"_s)) {
+        const QString line = piece.section(QRegularExpression(u"[\r\n]"_s), 0, 0);
+        if (line.startsWith(u'['))
+            lines.append(line);
+    }
+    QVERIFY2(lines.size() >= 2, qPrintable(shown));
+    for (const QString &line : lines)
+        QVERIFY2(line.size() < columns, qPrintable(u"%1 columns: %2"_s.arg(line.size()).arg(line)));
+    if (columns > 120)
+        QVERIFY2(lines.last().contains(addresses.last()), qPrintable(lines.last()));
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void checksAnAddressAgainstBothCheckers_data();
     void checksAnAddressAgainstBothCheckers();
     void printsOneJsonObject();
+    void oneAddressGivesWhatAListOfOneGives_data();
+    void oneAddressGivesWhatAListOfOneGives();
     void refusesBeforeAskingAnyChecker_data();
     void refusesBeforeAskingAnyChecker();
     void asksTheNamedCheckersAboutTheGivenAddress_data();
@@ -517,7 +520,9 @@ void CommandLineTest::checksAnAddressAgainstBothCheckers()
     for (const QString &line : outputLines)
         QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" missing from:\n") + run.out));
     if (exitCode != 0) {
-        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+        // The address's block all the same, saying why it has no score.
+        QVERIFY2(run.out.startsWith(QStringLiteral("Address: http://www.example.com/\n")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("\nWebsite score: none, ")), qPrintable(run.out));
         QVERIFY2(run.err.contains(error), qPrintable(run.err));
     }
     // Progress goes to standard error while the checkers are asked.
@@ -543,6 +548,59 @@ void CommandLineTest::printsOneJsonObject()
     QCOMPARE(terms[0].toObject().value(u"term").toInt(), 12);
     QCOMPARE(terms[4].toObject().value(u"field").toString(), QStringLiteral("PageRank"));
     QCOMPARE(terms[4].toObject().value(u"term").toInt(), 18);
+}
+
+void CommandLineTest::oneAddressGivesWhatAListOfOneGives_data()
+{
+    QTest::addColumn<StandInServer::Reply>("markup");
+    QTest::addColumn<StandInServer::Reply>("style");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("kind"); // as the text names it; empty: scored
+
+    const StandInServer::Reply pageNotRead{
+        200, R"({"messages":[{"type":"non-document-error","subType":"io","message":"HTTP resource not retrievable. The HTTP status from the remote server was: 404."}]})"};
+    QTest::newRow("scored") << counts(Service::Markup, 3, 5) << counts(Service::Style, 0, 2) << 0 << QString();
+    QTest::newRow("a checker that rate-limits") << StandInServer::Reply{429, "{}"} << counts(Service::Style, 0, 0) << 1
+                                                << QStringLiteral("rate-limited");
+    QTest::newRow("a page the checker could not read") << pageNotRead << counts(Service::Style, 0, 0) << 3
+                                                       << QStringLiteral("page-not-fetched");
+    QTest::newRow("an answer that cannot be read")
+        << counts(Service::Markup, 0, 0) << StandInServer::Reply{200, "{\"cssvalidation\":"} << 1
+        << QStringLiteral("bad-answer");
+}
+
+// One --check ADDRESS, with --json or without, prints what the same address
+// first in a list prints: the object or the block, errors and all.
+void CommandLineTest::oneAddressGivesWhatAListOfOneGives()
+{
+    QFETCH(StandInServer::Reply, markup);
+    QFETCH(StandInServer::Reply, style);
+    QFETCH(int, exitCode);
+    QFETCH(QString, kind);
+
+    const QString address = QStringLiteral("http://www.example.com/");
+    const QStringList list{"--quiet", "--check", address, "http://other.example/"};
+    const Run json = runCheck({"--check", address, "--json"}, markup, style);
+    const Run jsonList = runCheck(list + QStringList{"--json"}, markup, style);
+    QCOMPARE(json.exitCode, exitCode);
+    QCOMPARE(jsonList.exitCode, exitCode);
+    QVERIFY2(json.out.endsWith(u'\n') && json.out.count(u'\n') == 1, qPrintable(json.out));
+    const QJsonObject alone = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(alone, QJsonDocument::fromJson(jsonList.out.section(u'\n', 0, 0).toUtf8()).object());
+    QCOMPARE(alone.value(u"score").isNull(), !kind.isEmpty());
+    if (!kind.isEmpty())
+        QVERIFY2(json.out.contains(QStringLiteral("\"error\":\"%1\"").arg(kind)), qPrintable(json.out));
+
+    const Run text = runCheck({"--check", address}, markup, style);
+    const Run textList = runCheck(list, markup, style);
+    QCOMPARE(text.exitCode, exitCode);
+    // Each run has a stand-in of its own, on a port of its own.
+    const auto withoutPort = [](QString shown) {
+        return shown.replace(QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:\\d+")), QStringLiteral("127.0.0.1"));
+    };
+    QCOMPARE(withoutPort(text.out), withoutPort(textList.out.section(QStringLiteral("\n\n"), 0, 0) + u'\n'));
+    if (!kind.isEmpty())
+        QVERIFY2(text.out.contains(QStringLiteral("(%1)").arg(kind)), qPrintable(text.out));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -57,6 +57,7 @@ private slots:
     void refusedRedirectIsReportedWithItsTarget();
     void refusalIsAskedOnceMoreWhenTheWaitIsShort_data();
     void refusalIsAskedOnceMoreWhenTheWaitIsShort();
+    void leavesTheRetryToACallerThatAsksForIt();
     void waitingRequestIsStoppedByCancelOrANewerCheck_data();
     void waitingRequestIsStoppedByCancelOrANewerCheck();
     void secondRequestReplacesThePendingOne();
@@ -725,7 +726,32 @@ void TestCheckersClient::refusalIsAskedOnceMoreWhenTheWaitIsShort()
         QCOMPARE(retry.wait.count(), waited);
         QCOMPARE(retry.deliveredBefore, 0);
         QCOMPARE(m_server->requests.last().target, m_server->requests.first().target);
+        // Never before the wait has passed since the refusal came, which
+        // was after the server had read the first request.
+        const auto gap = m_server->requests.last().received - m_server->requests.first().received;
+        QVERIFY2(gap >= std::chrono::seconds(waited),
+                 qPrintable(u"asked again %1 ms after"_s.arg(
+                     std::chrono::duration_cast<std::chrono::milliseconds>(gap).count())));
     }
+}
+
+// A caller that spaces its own requests is handed the refusal at once,
+// with the wait asked for, and asks again itself.
+void TestCheckersClient::leavesTheRetryToACallerThatAsksForIt()
+{
+    const auto refusal = StandInServer::Reply{429, {}, StandInServer::Mode::Complete, {"Retry-After: 1"}};
+    m_queue = {refusal, json(Checkers::sampleAnswer(Service::Markup, {2, 1}))};
+    Checkers::Client *client = newClient();
+    client->setWaitsForRetries(false);
+    client->setBase(Service::Markup, QUrl::fromEncoded(m_server->origin() + "/queue/"));
+    client->check(Service::Markup, typedAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, generous);
+    const Checkers::Result &result = m_deliveries.first().result;
+    QCOMPARE(result.failure, Failure::RateLimited);
+    QCOMPARE(result.detail.retryAfter, std::optional<std::chrono::seconds>(1s));
+    QVERIFY(m_retries.isEmpty());
+    QVERIFY(!client->isPending(Service::Markup));
+    QCOMPARE(m_server->requests.size(), 1);
 }
 
 void TestCheckersClient::waitingRequestIsStoppedByCancelOrANewerCheck_data()
