@@ -10,9 +10,11 @@
 #include "interruptwatch.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -113,7 +115,21 @@ public:
         : m_settings(settings)
         , m_started(QDateTime::currentDateTime())
     {
-        m_cases.open();
+        // Checked before anything is asked: a report without its cases would
+        // lie. Qt gives no temporary folder (and so would use the root)
+        // when TMPDIR names one that does not exist.
+        const QString folder = QDir::tempPath();
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            Console::fail(u"the JUnit report needs a temporary file, and the temporary folder (TMPDIR: \"%1\") "
+                          "does not exist"_s.arg(qEnvironmentVariable("TMPDIR")));
+        m_cases.setFileTemplate(folder + u"/sorvane-junit-XXXXXX"_s);
+        if (!m_cases.open())
+            Console::fail(u"the JUnit report needs a temporary file in %1, which cannot be made (%2)"_s.arg(
+                QDir::toNativeSeparators(folder), m_cases.errorString()));
+#ifndef Q_OS_WIN
+        // Open, it needs no name: nothing is left behind however the run ends.
+        QFile::remove(m_cases.fileName());
+#endif
         m_xml.setDevice(&m_cases);
         m_xml.setAutoFormatting(true);
         m_xml.setAutoFormattingIndent(2);
@@ -138,6 +154,10 @@ public:
         start.writeAttribute(u"timestamp"_s, m_started.toString(Qt::ISODate));
         start.writeAttribute(u"hostname"_s, QSysInfo::machineHostName());
         start.writeCharacters(QString());
+        if (m_xml.hasError() || !m_cases.flush())
+            Console::fail(u"the JUnit report's test cases could not be kept in a temporary file in %1 (%2); "
+                          "no report is printed"_s.arg(QDir::toNativeSeparators(QDir::tempPath()),
+                                                       m_cases.errorString()));
         // The cases' writer starts each case on a line of its own.
         Console::print(stdout, u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s + head);
 
