@@ -280,7 +280,7 @@ private:
             m_timer->start(std::max(*next - now(), 0ms));
         if (m_sourceEnded && m_scheduler.isEmpty())
             end(false, m_taken == 0 && !m_request.input.isEmpty() ? 2 : 0);
-        else if (m_scheduler.hasRoom() && !m_sourceEnded)
+        else if (m_scheduler.hasRoom() && !m_sourceEnded && !m_source.isWaiting())
             QTimer::singleShot(0, this, &Runner::pump);
     }
 
@@ -428,6 +428,10 @@ int run(const Request &request)
         source = std::make_unique<ArgumentSource>(request.addresses);
     } else if (request.input == "-"_L1) {
         source = std::make_unique<ListSource>(std::make_unique<BackgroundLines>(u"-"_s), u"-"_s);
+    } else if (const QFileInfo info(request.input); info.exists() && !info.isFile() && !info.isDir()) {
+        // A named pipe or a device: opened once, by the thread that reads
+        // it, as opening may wait for a writer.
+        source = std::make_unique<ListSource>(std::make_unique<BackgroundLines>(request.input), request.input);
     } else {
         list.setFileName(request.input);
         if (!list.open(QIODevice::ReadOnly))
@@ -447,7 +451,8 @@ int run(const Request &request)
                 return refuse(u"--input: '%1' holds no address"_s.arg(request.input));
             total = check.addresses;
             list.seek(0);
-            source = std::make_unique<ListSource>(&list, request.input, total);
+            // As it stood when checked: lines added since are not read.
+            source = std::make_unique<ListSource>(&list, request.input, total, check.bytes);
         }
     }
 
