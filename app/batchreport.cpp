@@ -87,7 +87,7 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
         return lines.join(u'\n');
     }
 
-    QStringList lines{u"Address: %1"_s.arg(outcome.address)};
+    QStringList lines{u"Address: %1"_s.arg(CheckCommand::shownAddress(outcome.address))};
     for (const Service service : services) {
         const Checkers::Result &result = outcome.results[service];
         if (result.ok()) {
@@ -120,13 +120,13 @@ QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Set
         if (settings.maxScore)
             object.insert(u"above_max_score"_s, assessment.verdict == Verdict::AboveMaxScore);
     } else {
-        object.insert(u"address"_s, outcome.address);
+        object.insert(u"address"_s, CheckCommand::printable(outcome.address));
         for (const Service service : services) {
             const Checkers::Result &result = outcome.results[service];
             const QJsonObject answer =
                 result.ok() ? QJsonObject{{u"errors"_s, result.counts.errors}, {u"warnings"_s, result.counts.warnings}}
                             : QJsonObject{{u"error"_s, QLatin1String(Checkers::errorCode(result.failure))},
-                                          {u"message"_s, result.reason}};
+                                          {u"message"_s, CheckCommand::printable(result.reason)}};
             object.insert(service == Service::Markup ? u"html"_s : u"css"_s, answer);
         }
         QJsonValue pageRank;
@@ -155,8 +155,8 @@ void writeTestCase(QXmlStreamWriter &xml, const Outcome &outcome, const Assessme
 {
     xml.writeStartElement(u"testcase"_s);
     // Reports group the cases by class: here by the site's host.
-    xml.writeAttribute(u"classname"_s, u"sorvane."_s + QUrl(outcome.address).host());
-    xml.writeAttribute(u"name"_s, outcome.address);
+    xml.writeAttribute(u"classname"_s, u"sorvane."_s + CheckCommand::printable(QUrl(outcome.address).host()));
+    xml.writeAttribute(u"name"_s, CheckCommand::printable(outcome.address));
     xml.writeAttribute(u"time"_s, secondsText(outcome.took));
     const QString block = CheckCommand::printable(textBlock(outcome, assessment, settings));
     switch (assessment.verdict) {

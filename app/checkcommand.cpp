@@ -74,7 +74,8 @@ bool isStrayPercent(const std::u32string &text, std::size_t at)
 
 QString fromCodePoint(char32_t c)
 {
-    return QString::fromUcs4(&c, 1);
+    // Not QString::fromUcs4(), which takes U+FEFF for a byte order mark and drops it.
+    return QStringView(QChar::fromUcs4(c)).toString();
 }
 
 QString percentEncoded(char32_t c)
@@ -173,7 +174,7 @@ QStringList scoreLines(const QString &address, const Checkers::PerService<Checke
 {
     const Checkers::Counts &html = counts[Service::Markup];
     const Checkers::Counts &css = counts[Service::Style];
-    QStringList lines{u"Address: %1"_s.arg(address),
+    QStringList lines{u"Address: %1"_s.arg(shownAddress(address)),
                       u"HTML errors: %1"_s.arg(html.errors),
                       u"HTML warnings: %1"_s.arg(html.warnings),
                       u"CSS errors: %1"_s.arg(css.errors),
@@ -189,7 +190,7 @@ QStringList scoreLines(const QString &address, const Checkers::PerService<Checke
 QJsonObject scoreObject(const QString &address, const Checkers::PerService<Checkers::Counts> &counts,
                         const Scoring::ScoreResult &score)
 {
-    QJsonObject answer{{u"address"_s, address},
+    QJsonObject answer{{u"address"_s, printable(address)},
                        {u"html"_s, countsObject(counts[Service::Markup])},
                        {u"css"_s, countsObject(counts[Service::Style])},
                        {u"terms"_s, termsArray(score)},
@@ -200,17 +201,42 @@ QJsonObject scoreObject(const QString &address, const Checkers::PerService<Check
     return answer;
 }
 
+namespace {
+
+// Characters shown by their code: they act on the terminal, hide or
+// reorder what is seen, or cannot stand in XML.
+bool isHidden(char32_t c)
+{
+    return (isControl(c) && c != U'\n') || QChar::category(c) == QChar::Other_Format || QChar::isNonCharacter(c);
+}
+
+} // namespace
+
 QString printable(const QString &text)
 {
     const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        return isControl(c.unicode()) || c.isSurrogate();
+        return c.isSurrogate() || isHidden(c.unicode());
     });
     if (plain)
         return text;
     QString shown;
     for (const char32_t c : text.toStdU32String())
-        shown += isControl(c) && c != U'\n' ? percentEncoded(c) : fromCodePoint(c);
+        shown += isHidden(c) ? percentEncoded(c) : fromCodePoint(c);
     return shown;
+}
+
+QString shownAddress(const QString &address)
+{
+    const QString shown = printable(address);
+    const bool ascii = std::all_of(address.cbegin(), address.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return shown;
+    // Qt shows a host in Unicode only for some top-level domains; both
+    // forms are made here whatever the domain.
+    const QString ace = QUrl(address).host(QUrl::EncodeUnicode);
+    if (ace.isEmpty() || ace == QUrl::fromAce(ace.toLatin1(), QUrl::IgnoreIDNWhitelist))
+        return shown;
+    return u"%1 (host %2)"_s.arg(shown, ace);
 }
 
 std::optional<QString> addressProblem(const QString &address)
@@ -303,7 +329,7 @@ int run(const Request &request)
         if (!result.ok()) {
             Console::print(stderr, u"sorvane: the %1 at %2 gave no counts: %3\n"_s.arg(
                               serviceName(service), request.checkerBases[service].toDisplayString(),
-                              result.reason));
+                              printable(result.reason)));
             (Checkers::isPageSide(result.failure) ? pageSide : checkerSide) = true;
         }
     }

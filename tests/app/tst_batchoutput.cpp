@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <chrono>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -28,6 +30,10 @@ private slots:
     void failedWriteIsSaidWithExitStatusOne();
     void closedPipeEndsTheRunAtOnceQuietly();
     void junitReportWithoutATemporaryFileFailsBeforeAsking();
+    void hiddenCharactersAreShownByTheirCode_data();
+    void hiddenCharactersAreShownByTheirCode();
+    void internationalHostIsShownInItsAsciiFormToo_data();
+    void internationalHostIsShownInItsAsciiFormToo();
 };
 
 namespace {
@@ -157,6 +163,70 @@ void BatchOutputTest::junitReportWithoutATemporaryFileFailsBeforeAsking()
     QVERIFY2(err.contains(u"the JUnit report needs a temporary file"_s), qPrintable(err));
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
     QCOMPARE(checker.requestCount(), 0);
+}
+
+void BatchOutputTest::hiddenCharactersAreShownByTheirCode_data()
+{
+    QTest::addColumn<QStringList>("format");
+    QTest::addColumn<QString>("hidden");
+    QTest::addColumn<QString>("code");
+
+    const QList<std::pair<const char *, QStringList>> formats{
+        {"one --check", {}}, {"text", {u"--quiet"_s, u"--jobs"_s, u"1"_s}},
+        {"JSON", {u"--json"_s}}, {"JUnit", {u"--junit"_s}}};
+    const QList<std::tuple<const char *, char16_t, const char *>> characters{
+        {"right-to-left override", u'\u202e', "%E2%80%AE"},
+        {"zero width space", u'\u200b', "%E2%80%8B"},
+        {"byte order mark", u'\ufeff', "%EF%BB%BF"},
+        {"noncharacter U+FFFE", u'\ufffe', "%EF%BF%BE"},
+        {"noncharacter U+FFFF", u'\uffff', "%EF%BF%BF"}};
+    for (const auto &[name, options] : formats) {
+        for (const auto &[what, character, code] : characters)
+            QTest::addRow("%s, %s", name, what) << options << QString(QChar(character)) << QString::fromLatin1(code);
+    }
+}
+
+// Invisible characters of an address (or of what a checker says) reach no
+// output as they are: each is written as its %XX code, which names the
+// same address, in the text, the JSON and the JUnit report alike; XML would
+// drop the noncharacters, showing another address than was asked.
+void BatchOutputTest::hiddenCharactersAreShownByTheirCode()
+{
+    QFETCH(QStringList, format);
+    QFETCH(QString, hidden);
+    QFETCH(QString, code);
+
+    const QString address = u"http://www.example.com/a"_s + hidden + u"txt.exe"_s;
+    Replies replies;
+    replies.markup[address] = counts(Service::Markup, 1, 0);
+    Checker checker(replies);
+    const Run run = runProgram(QStringList{u"--check"_s, address} + format + checker.options());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(checker.requests(Service::Markup).size(), 1);
+    QVERIFY(checker.requests(Service::Markup).first().target.contains(code.toLatin1()));
+    QVERIFY2(!run.out.contains(hidden) && !run.err.contains(hidden), qPrintable(run.out));
+    QVERIFY2(run.out.contains(u"http://www.example.com/a"_s + code + u"txt.exe"_s), qPrintable(run.out));
+}
+
+void BatchOutputTest::internationalHostIsShownInItsAsciiFormToo_data()
+{
+    QTest::addColumn<QStringList>("format");
+    QTest::newRow("one --check") << QStringList{};
+    QTest::newRow("text") << QStringList{u"--quiet"_s, u"--jobs"_s, u"1"_s};
+    QTest::newRow("JUnit") << QStringList{u"--junit"_s};
+}
+
+// A host in another script may look like another site's: the text gives
+// its ASCII form beside it.
+void BatchOutputTest::internationalHostIsShownInItsAsciiFormToo()
+{
+    QFETCH(QStringList, format);
+
+    Checker checker({});
+    const Run run = runProgram(QStringList{u"--check"_s, u"http://b\u00fccher.example/"_s} + format + checker.options());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(u"Address: http://b\u00fccher.example/ (host xn--bcher-kva.example)"_s),
+             qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(BatchOutputTest)
