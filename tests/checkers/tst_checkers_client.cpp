@@ -3,6 +3,7 @@
 #include "standinserver.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QObject>
@@ -50,6 +51,7 @@ private slots:
     void compressedAnswerIsDecodedOnlyInTheCodingsAskedFor_data();
     void compressedAnswerIsDecodedOnlyInTheCodingsAskedFor();
     void manyLargeAnswersAtOnceAllArrive();
+    void timeOutIsNeverShorterThanSaid();
     void endlessAnswerIsCutOffAtTheLimit_data();
     void endlessAnswerIsCutOffAtTheLimit();
     void tlsToAPlainServerFailsInTheHandshake();
@@ -552,6 +554,31 @@ void TestCheckersClient::manyLargeAnswersAtOnceAllArrive()
         QVERIFY2(delivery.result.ok(), qPrintable(delivery.result.reason));
         QCOMPARE(delivery.result.counts, (Counts{20'000, 3}));
     }
+}
+
+// A checker that never answers is given up on no sooner than the time-out:
+// each of several, started together with time-outs of different lengths,
+// is delivered at its time-out or after it, never a little before.
+void TestCheckersClient::timeOutIsNeverShorterThanSaid()
+{
+    const QList<std::chrono::milliseconds> timeouts{1000ms, 1100ms, 1300ms, 1700ms, 1900ms, 2300ms};
+    QList<qint64> delivered(timeouts.size(), -1);
+    QElapsedTimer clock;
+    clock.start();
+    for (qsizetype i = 0; i < timeouts.size(); ++i) {
+        auto *client = new Checkers::Client(m_server);
+        client->setTimeout(timeouts[i]);
+        client->setBase(Service::Markup, QUrl::fromEncoded(m_server->origin() + "/silent/"));
+        connect(client, &Checkers::Client::finished, this,
+                [&delivered, &clock, i](Service, quint64, const QString &, const Checkers::Result &) {
+                    delivered[i] = clock.elapsed();
+                });
+        client->check(Service::Markup, typedAddress);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!delivered.contains(-1), generous);
+    for (qsizetype i = 0; i < timeouts.size(); ++i)
+        QVERIFY2(delivered[i] >= timeouts[i].count(),
+                 qPrintable(u"a time-out of %1 ms came after %2 ms"_s.arg(timeouts[i].count()).arg(delivered[i])));
 }
 
 void TestCheckersClient::endlessAnswerIsCutOffAtTheLimit_data()
