@@ -143,8 +143,12 @@ Request parse(const QStringList &arguments)
                                                   "or after another --check."),
                                    QStringLiteral("ADDRESS"));
     const QCommandLineOption pageRank(QStringLiteral("pagerank"),
-                                      QStringLiteral("With --check or --input: the PageRank to count, 0 to 10, "
-                                                     "for every address; left out when not given."),
+                                      QStringLiteral("With --check or --input: the PageRank to count for "
+                                                     "every address; left out when not given. Its scale is 0 "
+                                                     "to 10, yet any number is taken, as the window's box "
+                                                     "takes it (11 lowers the score by 3, -1 raises it by 33, "
+                                                     "1e2 is 100): only one whose term, 3 x (10 - N), would "
+                                                     "take the score past -32768 to 32767 is refused."),
                                       QStringLiteral("N"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("With --check or --input: print one JSON object for each "
