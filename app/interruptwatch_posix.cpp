@@ -12,9 +12,12 @@ namespace {
 // The self-pipe: the handler writes the signal's number into it, which is
 // all a signal handler may safely do; the event loop reads it.
 int pipeEnds[2] = {-1, -1};
+// Set at the first signal: the program then ends with that one's status.
+volatile std::sig_atomic_t caught = 0;
 
 void onSignal(int number)
 {
+    caught = 1;
     const unsigned char byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
 }
@@ -34,9 +37,10 @@ InterruptWatch::InterruptWatch(QObject *parent)
     ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
 
     auto *notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
+    connect(notifier, &QSocketNotifier::activated, this, [this, told = false]() mutable {
         unsigned char byte = 0;
-        if (::read(pipeEnds[0], &byte, 1) == 1)
+        // The first signal decides; those after it are read and let be.
+        if (::read(pipeEnds[0], &byte, 1) == 1 && !std::exchange(told, true))
             emit interrupted(128 + byte);
     });
 
@@ -52,8 +56,14 @@ InterruptWatch::~InterruptWatch()
 {
     if (pipeEnds[0] < 0)
         return;
+    // Once stopped by a signal, the program is on its way out with that
+    // signal's status: one more, as from a burst of Ctrl+C, must not end it
+    // with another.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
     for (int i = 0; i < 2; ++i)
-        ::sigaction(watched[i], &previous[i], nullptr);
+        ::sigaction(watched[i], caught ? &ignore : &previous[i], nullptr);
     for (int &end : pipeEnds)
         ::close(std::exchange(end, -1));
 }

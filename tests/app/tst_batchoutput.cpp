@@ -3,6 +3,7 @@
 #include "standinchecker.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,6 +13,12 @@
 #include <chrono>
 #include <tuple>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#include <sys/wait.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -30,6 +37,7 @@ private slots:
     void failedWriteIsSaidWithExitStatusOne();
     void closedPipeEndsTheRunAtOnceQuietly();
     void junitReportWithoutATemporaryFileFailsBeforeAsking();
+    void firstSignalDecidesTheExitStatus();
     void hiddenCharactersAreShownByTheirCode_data();
     void hiddenCharactersAreShownByTheirCode();
     void internationalHostIsShownInItsAsciiFormToo_data();
@@ -48,6 +56,24 @@ QString writeList(const QTemporaryDir &dir, int addresses)
         file.write("http://site" + QByteArray::number(i) + ".example/\n");
     return path;
 }
+
+#ifdef Q_OS_UNIX
+// Whether signal waits to be delivered to the process (Linux's /proc); false
+// where that cannot be told.
+bool isPending(pid_t pid, int signal)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const quint64 bit = quint64(1) << (signal - 1);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if ((line.startsWith("SigPnd:") || line.startsWith("ShdPnd:"))
+            && (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit))
+            return true;
+    }
+    return false;
+}
+#endif
 
 // Every address answered after delay, so that a run takes its time.
 Replies slowReplies(int addresses, std::chrono::milliseconds delay)
@@ -163,6 +189,47 @@ void BatchOutputTest::junitReportWithoutATemporaryFileFailsBeforeAsking()
     QVERIFY2(err.contains(u"the JUnit report needs a temporary file"_s), qPrintable(err));
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
     QCOMPARE(checker.requestCount(), 0);
+}
+
+// SIGTERM and right after it a burst of SIGINT, as an impatient user or a
+// CI runner sends: the run ends as the first said, 143, never killed by a
+// later one while it ends.
+void BatchOutputTest::firstSignalDecidesTheExitStatus()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX signals");
+#else
+    constexpr int addresses = 5;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString list = writeList(dir, addresses);
+    Checker checker(slowReplies(addresses, 5s));
+    for (int round = 0; round < 8; ++round) {
+        QProcess program;
+        QVERIFY(startProgram(program, QStringList{u"--input"_s, list, u"--json"_s, u"--quiet"_s} + checker.options()));
+        const qsizetype asked = checker.requestCount();
+        QVERIFY(QTest::qWaitFor([&] { return checker.requestCount() > asked; }, 30'000));
+        const pid_t pid = pid_t(program.processId());
+        ::kill(pid, SIGTERM);
+        // Signals pending together are delivered lowest first: SIGINT is
+        // sent once SIGTERM has been taken.
+        QVERIFY(QTest::qWaitFor([&] { return !isPending(pid, SIGTERM); }, 10'000));
+        // SIGINT again and again until the process has ended, through all
+        // of its way out.
+        QElapsedTimer burst;
+        burst.start();
+        while (burst.elapsed() < 10'000 && ::kill(pid, SIGINT) == 0) {
+            siginfo_t info{};
+            if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                break;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30'000));
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(u"round %1: killed; "_s.arg(round) + err));
+        QVERIFY2(program.exitCode() == 143, qPrintable(u"round %1: %2; "_s.arg(round).arg(program.exitCode()) + err));
+        QVERIFY2(err.contains(u"stopped by SIGTERM"_s), qPrintable(err));
+    }
+#endif
 }
 
 void BatchOutputTest::hiddenCharactersAreShownByTheirCode_data()
