@@ -36,7 +36,7 @@ checker_runs=${BENCH_CHECKER_RUNS:-20}
 
 packages=(
     cmake g++ make pkg-config help2man
-    qt6-base-dev qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev
     fontconfig fonts-urw-base35 fonts-texgyre
     xvfb xauth openbox
 )
