@@ -1,13 +1,13 @@
 #include "batchinput.h"
 
 #include "checkcommand.h"
+#include "listlines.h"
 
 #include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QMetaObject>
 #include <QObject>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <condition_variable>
@@ -31,10 +31,6 @@ using namespace Qt::StringLiterals;
 namespace Batch {
 
 namespace {
-
-// Far more than any address a checker takes; a longer line is no address
-// list's, and is not read into memory whole.
-constexpr qint64 maxLineBytes = 64 * 1024;
 
 bool &inputWasClosed()
 {
@@ -262,35 +258,21 @@ BackgroundLines::BackgroundLines(const QString &path)
         if (!input.error().isEmpty())
             return finish(input.error());
         constexpr qint64 piece = 64 * 1024;
-        QByteArray pending;
+        QByteArray buffer(piece, Qt::Uninitialized);
+        LineSplitter lines;
         for (;;) {
-            const qsizetype held = pending.size();
-            pending.resize(held + piece);
-            const qint64 got = input.read(pending.data() + held, piece);
-            pending.resize(held + qMax(got, qint64(0)));
+            const qint64 got = input.read(buffer.data(), piece);
             if (got < 0)
                 return finish(input.error());
-            qsizetype from = 0;
-            for (;;) {
-                const qsizetype feed = pending.indexOf('\n', from);
-                qsizetype end = -1;
-                if (feed >= 0 && feed - from <= maxLineBytes)
-                    end = feed + 1;
-                else if (pending.size() - from > maxLineBytes || (feed >= 0 && feed - from > maxLineBytes))
-                    end = from + maxLineBytes + 1; // cut, to be refused
-                else if (got == 0 && from < pending.size())
-                    end = pending.size(); // the last line, with no line feed
-                if (end < 0)
-                    break;
-                const bool cut = end - from > maxLineBytes && pending[end - 1] != '\n';
-                if (!handOver(pending.sliced(from, end - from)))
-                    return;
-                from = end;
-                if (cut)
-                    return finish({});
-            }
-            pending.remove(0, from);
             if (got == 0)
+                lines.end();
+            else
+                lines.feed(QByteArrayView(buffer.constData(), qsizetype(got)));
+            while (std::optional<QByteArray> line = lines.next()) {
+                if (!handOver(std::move(*line)))
+                    return;
+            }
+            if (got == 0 || lines.cut())
                 return finish({});
         }
     }).detach();
@@ -365,17 +347,12 @@ std::optional<Entry> ListSource::next()
             return std::nullopt;
         }
         ++m_line;
-        if (bytes.contains('\0')) {
-            m_problem = u"%1:%2: the line holds a NUL byte"_s.arg(m_name).arg(m_line);
+        const LineText line = lineText(bytes);
+        if (!line.problem.isEmpty()) {
+            m_problem = u"%1:%2: %3"_s.arg(m_name).arg(m_line).arg(line.problem);
             return std::nullopt;
         }
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8(bytes);
-        if (utf8.hasError()) {
-            m_problem = u"%1:%2: the line is not UTF-8 text"_s.arg(m_name).arg(m_line);
-            return std::nullopt;
-        }
-        const std::optional<QString> address = addressOnLine(text);
+        const std::optional<QString> address = addressOnLine(line.text);
         if (!address)
             continue;
         if (const std::optional<QString> problem = listProblem(u"%1:%2"_s.arg(m_name).arg(m_line), *address)) {
