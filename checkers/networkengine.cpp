@@ -30,7 +30,7 @@ constexpr qint64 readBuffer = 64 * 1024;
 
 // Why a redirect was not followed, naming where it pointed: its Location,
 // resolved against the address that answered with it.
-QString refusedRedirect(const QNetworkReply &reply)
+QString refusedRedirect(const QNetworkReply &reply, int followed)
 {
     const QString host = reply.url().host();
     const QByteArray location = reply.rawHeader("Location").trimmed();
@@ -40,7 +40,9 @@ QString refusedRedirect(const QNetworkReply &reply)
     if (!target.isValid())
         return u"%1 redirected to something that is no address, which is not followed"_s.arg(host);
     const QString shown = target.toDisplayString().left(200);
-    if (reply.error() == QNetworkReply::TooManyRedirectsError)
+    const bool sameOrigin = target.scheme() == reply.url().scheme() && target.host() == reply.url().host()
+        && target.port(-1) == reply.url().port(-1);
+    if (sameOrigin && followed >= maxRedirects)
         return u"%1 redirected more than %2 times, last to %3"_s.arg(host, QString::number(maxRedirects), shown);
     return u"%1 redirected elsewhere (%2), which is not followed"_s.arg(host, shown);
 }
@@ -55,7 +57,7 @@ public:
         , m_userAgent(userAgent)
         , m_network(new QNetworkAccessManager(this))
     {
-        m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
 
     ~NetworkEngine() override
@@ -79,6 +81,7 @@ private:
         int status = 0; // once the headers came
         bool replyDone = false; // Qt Network has all of it, maybe not yet read here
         bool large = false;     // holds a large room (AnswerRoom)
+        int redirects = 0;      // followed so far
     };
 
     Pending &pending(Service service) { return m_pending[service]; }
@@ -86,6 +89,8 @@ private:
     void dataArrived(Service service);
     void replyFinished(Service service);
     void conclude(Service service);
+    void ask(Service service, const QUrl &url);
+    bool follow(Service service);
     void handOver(Service service);
     void fail(Service service, Failure failure, const QString &reason, const FailureDetail &detail = {});
     void timedOut(Service service, const QString &host, std::chrono::milliseconds timeout);
@@ -122,6 +127,7 @@ void NetworkEngine::drop(Pending &request)
     request.status = 0;
     request.replyDone = false;
     request.large = false;
+    request.redirects = 0;
 }
 
 void NetworkEngine::start(Service service, const QUrl &url, std::chrono::milliseconds timeout)
@@ -129,7 +135,23 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
     Pending &request = pending(service);
     drop(request);
     request.timeout = timeout;
+    ask(service, url);
 
+    // One bound for the whole request, from the name lookup to the last byte,
+    // redirects followed included: a server that keeps sending a little never
+    // resets it.
+    request.deadline = new QTimer(this);
+    request.deadline->setSingleShot(true);
+    // Never sooner than said: a coarse timer may fire 5 % early.
+    request.deadline->setTimerType(Qt::PreciseTimer);
+    connect(request.deadline, &QTimer::timeout, this,
+            [this, service, host = url.host(), timeout] { timedOut(service, host, timeout); });
+    request.deadline->start(timeout);
+}
+
+void NetworkEngine::ask(Service service, const QUrl &url)
+{
+    Pending &request = pending(service);
     QNetworkRequest networkRequest(url);
     networkRequest.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     networkRequest.setRawHeader("Accept", "application/json");
@@ -138,8 +160,10 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
     // Left to Qt, it would also ask for codings whose decoders hold large
     // windows and run unbounded on this thread.
     networkRequest.setRawHeader("Accept-Encoding", acceptedCodings);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    networkRequest.setMaximumRedirectsAllowed(maxRedirects);
+    // Redirects are followed here (conclude()), so that the one followed or
+    // refused is the one named: of two Location headers Qt would act on the
+    // first and tell only the last.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply *reply = m_network->get(networkRequest);
     // Qt Network reads the socket on a thread of its own and, unbounded,
@@ -152,16 +176,38 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, service] { headersArrived(service); });
     connect(reply, &QIODevice::readyRead, this, [this, service] { dataArrived(service); });
     connect(reply, &QNetworkReply::finished, this, [this, service] { replyFinished(service); });
+}
 
-    // One bound for the whole request, from the name lookup to the last byte:
-    // a server that keeps sending a little never resets it.
-    request.deadline = new QTimer(this);
-    request.deadline->setSingleShot(true);
-    // Never sooner than said: a coarse timer may fire 5 % early.
-    request.deadline->setTimerType(Qt::PreciseTimer);
-    connect(request.deadline, &QTimer::timeout, this,
-            [this, service, host = url.host(), timeout] { timedOut(service, host, timeout); });
-    request.deadline->start(timeout);
+// Follows a redirect of the same scheme, host and port, within the
+// request's deadline; true when it did.
+bool NetworkEngine::follow(Service service)
+{
+    Pending &request = pending(service);
+    QNetworkReply *reply = request.reply;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return false;
+    const QByteArray location = reply->rawHeader("Location").trimmed();
+    const QUrl from = reply->url();
+    const QUrl target = from.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
+    const bool sameOrigin = !location.isEmpty() && target.isValid() && target.scheme() == from.scheme()
+        && target.host() == from.host() && target.port(-1) == from.port(-1);
+    if (!sameOrigin || request.redirects >= maxRedirects)
+        return false;
+    ++request.redirects;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->deleteLater();
+    request.reply = nullptr;
+    AnswerRoom::release(&request);
+    request.large = false;
+    request.body.clear();
+    request.coded.clear();
+    request.decoder.reset();
+    request.trailing = 0;
+    request.status = 0;
+    request.replyDone = false;
+    ask(service, target);
+    return true;
 }
 
 void NetworkEngine::headersArrived(Service service)
@@ -271,9 +317,9 @@ void NetworkEngine::conclude(Service service)
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
-    if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError
-        || (status >= 300 && status < 400)) {
-        fail(service, Failure::Unreachable, refusedRedirect(*reply));
+    if (status >= 300 && status < 400) {
+        if (!follow(service))
+            fail(service, Failure::Unreachable, refusedRedirect(*reply, pending(service).redirects));
     } else if (status >= 400) {
         handOver(service);
     } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {

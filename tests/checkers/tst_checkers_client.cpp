@@ -251,6 +251,10 @@ StandInServer::Reply TestCheckersClient::route(const StandInServer::Request &req
                 {"Location: https://127.0.0.1:" + QByteArray::number(m_server->port()) + "/nu/" + query}};
     if (path == "/scheme-relative/")
         return {307, {}, Mode::Complete, {"Location: //localhost:" + QByteArray::number(m_server->port()) + "/nu/"}};
+    if (path == "/two-locations/")
+        return {302, {}, Mode::Complete,
+                {"Location: /nu/" + query,
+                 "Location: http://localhost:" + QByteArray::number(m_server->port()) + "/nu/" + query}};
     if (path == "/nowhere/")
         return {302, {}, Mode::Complete, {}};
     if (path == "/garbled/")
@@ -736,6 +740,9 @@ void TestCheckersClient::refusedRedirectIsReportedWithItsTarget_data()
     QTest::newRow("relative to the scheme") << QByteArray("/scheme-relative/")
                                             << u"redirected elsewhere (http://localhost:%1/nu/)"_s << 1;
     QTest::newRow("without a Location") << QByteArray("/nowhere/") << u"redirected with no Location"_s << 1;
+    // Of two, the one acted on is the one named: the last, refused here.
+    QTest::newRow("two Locations, the last elsewhere")
+        << QByteArray("/two-locations/") << u"redirected elsewhere (http://localhost:%1/nu/?doc="_s << 1;
     QTest::newRow("to no address") << QByteArray("/garbled/") << u"redirected to something that is no address"_s << 1;
     QTest::newRow("round and round") << QByteArray("/round/")
                                      << u"redirected more than 5 times, last to http://127.0.0.1:%1/again/"_s << 6;
