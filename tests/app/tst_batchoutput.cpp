@@ -36,6 +36,7 @@ private slots:
     void failedWriteIsSaidWithExitStatusOne_data();
     void failedWriteIsSaidWithExitStatusOne();
     void closedPipeEndsTheRunAtOnceQuietly();
+    void closedStandardOutputIsSaid();
     void junitReportWithoutATemporaryFileFailsBeforeAsking();
     void firstSignalDecidesTheExitStatus();
     void hiddenCharactersAreShownByTheirCode_data();
@@ -161,6 +162,23 @@ void BatchOutputTest::closedPipeEndsTheRunAtOnceQuietly()
     QCOMPARE(jsonLines(out).size(), 1);
     QCOMPARE(err, u"status 141\n"_s);
     QVERIFY2(checker.requestCount() < addresses, qPrintable(u"%1 requests"_s.arg(checker.requestCount())));
+}
+
+// Started with standard output closed, the program says that it cannot
+// write it; it never writes into whatever it opened later in its place.
+void BatchOutputTest::closedStandardOutputIsSaid()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the shell's >&- is POSIX");
+#endif
+    QProcess shell;
+    shell.setProcessEnvironment(environment());
+    shell.start(u"/bin/sh"_s, {u"-c"_s, u"\"$0\" --help >&-"_s, QStringLiteral(SORVANE_PROGRAM)});
+    QVERIFY(shell.waitForStarted(20'000));
+    QVERIFY(QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 60'000));
+    const QString err = QString::fromUtf8(shell.readAllStandardError());
+    QVERIFY2(shell.exitCode() == 1, qPrintable(err));
+    QVERIFY2(err.contains(u"sorvane: standard output could not be written (Bad file descriptor)"_s), qPrintable(err));
 }
 
 // A JUnit report keeps its cases in a temporary file until the end: when
