@@ -89,7 +89,7 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
         return lines.join(u'\n');
     }
 
-    QStringList lines{u"Address: %1"_s.arg(outcome.address)};
+    QStringList lines{u"Address: %1"_s.arg(CheckCommand::shownAddress(outcome.address))};
     for (const Service service : services) {
         const Checkers::Result &result = outcome.results[service];
         if (result.ok()) {
@@ -124,13 +124,13 @@ QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Set
         if (settings.maxScore)
             object.insert(u"above_max_score"_s, assessment.verdict == Verdict::AboveMaxScore);
     } else {
-        object.insert(u"address"_s, outcome.address);
+        object.insert(u"address"_s, CheckCommand::printable(outcome.address));
         for (const Service service : services) {
             const Checkers::Result &result = outcome.results[service];
             const QJsonObject answer =
                 result.ok() ? CheckCommand::countsObject(result.counts)
                             : QJsonObject{{u"error"_s, QLatin1String(Checkers::errorCode(result.failure))},
-                                          {u"message"_s, result.reason}};
+                                          {u"message"_s, CheckCommand::printable(result.reason)}};
             object.insert(service == Service::Markup ? u"html"_s : u"css"_s, answer);
         }
         QJsonValue pageRank;
@@ -163,10 +163,10 @@ void writeTestCase(QXmlStreamWriter &xml, const Outcome &outcome, const Assessme
     // package, so the host's own dots are written as underscores: Jenkins
     // shows the package sorvane and the class www_example_com, GitLab the
     // whole of sorvane.www_example_com, and both the address as the name.
-    QString host = QUrl(outcome.address).host();
+    QString host = CheckCommand::printable(QUrl(outcome.address).host());
     host.replace(u'.', u'_');
     xml.writeAttribute(u"classname"_s, u"sorvane."_s + host);
-    xml.writeAttribute(u"name"_s, outcome.address);
+    xml.writeAttribute(u"name"_s, CheckCommand::printable(outcome.address));
     xml.writeAttribute(u"time"_s, secondsText(outcome.took));
     const QString block = CheckCommand::printable(textBlock(outcome, assessment, settings));
     switch (assessment.verdict) {

@@ -42,7 +42,21 @@ bool isControl(char32_t c)
 // RFC 3986 leaves out and QUrl's strict mode refuses.
 bool mustBeEncoded(char32_t c)
 {
-    return c == U' ' || isControl(c) || std::u32string_view(U"\"<>\\^`{|}").find(c) != std::u32string_view::npos;
+    switch (c) {
+    case U' ':
+    case U'"':
+    case U'<':
+    case U'>':
+    case U'\\':
+    case U'^':
+    case U'`':
+    case U'{':
+    case U'|':
+    case U'}':
+        return true;
+    default:
+        return isControl(c);
+    }
 }
 
 bool isHexDigit(char32_t c)
@@ -58,7 +72,8 @@ bool isStrayPercent(const std::u32string &text, std::size_t at)
 
 QString fromCodePoint(char32_t c)
 {
-    return QString::fromUcs4(&c, 1);
+    // Not QString::fromUcs4(), which takes U+FEFF for a byte order mark and drops it.
+    return QStringView(QChar::fromUcs4(c)).toString();
 }
 
 QString percentEncoded(char32_t c)
@@ -137,7 +152,7 @@ QStringList scoreLines(const QString &address, const Checkers::PerService<Checke
 {
     const Checkers::Counts &html = counts[Service::Markup];
     const Checkers::Counts &css = counts[Service::Style];
-    QStringList lines{u"Address: %1"_s.arg(address),
+    QStringList lines{u"Address: %1"_s.arg(shownAddress(address)),
                       u"HTML errors: %1"_s.arg(countText(html.errors, html.atLeast)),
                       u"HTML warnings: %1"_s.arg(countText(html.warnings, html.atLeast)),
                       u"CSS errors: %1"_s.arg(countText(css.errors, css.atLeast)),
@@ -154,7 +169,7 @@ QStringList scoreLines(const QString &address, const Checkers::PerService<Checke
 QJsonObject scoreObject(const QString &address, const Checkers::PerService<Checkers::Counts> &counts,
                         const Scoring::ScoreResult &score)
 {
-    QJsonObject answer{{u"address"_s, address},
+    QJsonObject answer{{u"address"_s, printable(address)},
                        {u"html"_s, countsObject(counts[Service::Markup])},
                        {u"css"_s, countsObject(counts[Service::Style])},
                        {u"terms"_s, termsArray(score)},
@@ -167,12 +182,42 @@ QJsonObject scoreObject(const QString &address, const Checkers::PerService<Check
     return answer;
 }
 
+namespace {
+
+// Characters shown by their code: they act on the terminal, hide or
+// reorder what is seen, or cannot stand in XML.
+bool isHidden(char32_t c)
+{
+    return (isControl(c) && c != U'\n') || QChar::category(c) == QChar::Other_Format || QChar::isNonCharacter(c);
+}
+
+} // namespace
+
 QString printable(const QString &text)
 {
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isSurrogate() || isHidden(c.unicode());
+    });
+    if (plain)
+        return text;
     QString shown;
     for (const char32_t c : text.toStdU32String())
-        shown += isControl(c) && c != U'\n' ? percentEncoded(c) : fromCodePoint(c);
+        shown += isHidden(c) ? percentEncoded(c) : fromCodePoint(c);
     return shown;
+}
+
+QString shownAddress(const QString &address)
+{
+    const QString shown = printable(address);
+    const bool ascii = std::all_of(address.cbegin(), address.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return shown;
+    // Qt shows a host in Unicode only for some top-level domains; both
+    // forms are made here whatever the domain.
+    const QString ace = QUrl(address).host(QUrl::EncodeUnicode);
+    if (ace.isEmpty() || ace == QUrl::fromAce(ace.toLatin1(), QUrl::IgnoreIDNWhitelist))
+        return shown;
+    return u"%1 (host %2)"_s.arg(shown, ace);
 }
 
 std::optional<QString> addressProblem(const QString &address)

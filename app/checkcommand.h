@@ -33,9 +33,18 @@ struct Request {
     std::chrono::milliseconds timeout{30'000};
 };
 
-// The text as a message shows it: each control but the line feed, which
-// would act on the terminal, becomes its %XX code.
+// The text as a message or a report shows it: each control but the line
+// feed, which would act on the terminal, each invisible format character
+// (U+202E and the other direction marks, U+200B, U+FEFF, ...), which would
+// change what is seen, and each noncharacter (U+FFFE, U+FFFF, ...), which
+// XML cannot hold, becomes its %XX code: for an address, the same address.
 QString printable(const QString &text);
+
+// The address as the text shows it: printable(), and where its host is an
+// internationalised one, its ASCII form beside it, so that a look-alike of
+// another site is told apart: "http://bücher.example/ (host
+// xn--bcher-kva.example)".
+QString shownAddress(const QString &address);
 
 // Why the address cannot be asked about, as a message for the user that names
 // --check and says what to write instead; nothing when it is an http or https

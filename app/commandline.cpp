@@ -128,6 +128,8 @@ Request parse(const QStringList &arguments)
         "  4    some score is above --max-score\n"
         "  0    otherwise\n"
         "  130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM, after printing every result known\n"
+        "Before all of these: 1 when standard output cannot be written (said on standard\n"
+        "error); a closed pipe (| head) ends the program quietly at once, as SIGPIPE does.\n"
         "\n"
         "One --check ADDRESS without the options of many addresses (--input, --junit,\n"
         "--max-score, --jobs, --spacing, --quiet) prints what a list of one prints, its block\n"
@@ -144,8 +146,12 @@ Request parse(const QStringList &arguments)
                                                   "or after another --check."),
                                    QStringLiteral("ADDRESS"));
     const QCommandLineOption pageRank(QStringLiteral("pagerank"),
-                                      QStringLiteral("With --check or --input: the PageRank to count, 0 to 10, "
-                                                     "for every address; left out when not given."),
+                                      QStringLiteral("With --check or --input: the PageRank to count for "
+                                                     "every address; left out when not given. Its scale is 0 "
+                                                     "to 10, yet any number is taken, as the window's box "
+                                                     "takes it (11 lowers the score by 3, -1 raises it by 33, "
+                                                     "1e2 is 100): only one whose term, 3 x (10 - N), would "
+                                                     "take the score past -32768 to 32767 is refused."),
                                       QStringLiteral("N"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("With --check or --input: print one JSON object for each "

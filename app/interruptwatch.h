@@ -5,7 +5,9 @@
 // Turns SIGINT and SIGTERM (on Windows: Ctrl+C and Ctrl+Break in the
 // console) into a signal delivered by the event loop, so that a
 // batch run can stop between two results and end them whole. While a watch
-// exists the program is not ended by those; there is one at a time.
+// exists the program is not ended by those; there is one at a time. Only
+// the first is told: it decides how the program ends, and once it has come,
+// those after it are ignored also after the watch is gone.
 class InterruptWatch : public QObject
 {
     Q_OBJECT

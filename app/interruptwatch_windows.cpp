@@ -12,6 +12,8 @@ namespace {
 // and shutting down are left to Windows, which ends the program soon after
 // whatever the handler does.
 QPointer<InterruptWatch> current;
+// Set at the first event: only that one is told.
+LONG told = 0;
 
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
@@ -20,7 +22,9 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     const int status = event == CTRL_C_EVENT ? 130 : 143;
     InterruptWatch *watch = current.data();
     if (!watch)
-        return FALSE;
+        return told ? TRUE : FALSE;
+    if (InterlockedExchange(&told, 1) != 0)
+        return TRUE;
     QMetaObject::invokeMethod(watch, [watch, status] { emit watch->interrupted(status); }, Qt::QueuedConnection);
     return TRUE;
 }
@@ -36,6 +40,9 @@ InterruptWatch::InterruptWatch(QObject *parent)
 
 InterruptWatch::~InterruptWatch()
 {
-    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    // Once stopped by an event, the handler stays, taking the events after
+    // it, so that the program ends with the first one's status.
+    if (!told)
+        SetConsoleCtrlHandler(onConsoleEvent, FALSE);
     current = nullptr;
 }

@@ -1,5 +1,8 @@
 #include "networkengine.h"
 
+#include "answerroom.h"
+#include "contentdecoder.h"
+
 #include <QDateTime>
 #include <QLatin1StringView>
 #include <QNetworkAccessManager>
@@ -11,6 +14,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -21,15 +25,12 @@ namespace {
 
 constexpr int maxRedirects = 5;
 // The most of an answer that Qt Network holds unread, as it came (compressed
-// or not), and the most of it read at a time, inflated. Qt takes in up to its
-// buffer again after each read, so a compressed answer is read in larger
-// pieces, lest it be taken in much faster than it is read.
+// or not), and so the most read from it at a time.
 constexpr qint64 readBuffer = 64 * 1024;
-constexpr qint64 readPiece = 1024 * 1024;
 
 // Why a redirect was not followed, naming where it pointed: its Location,
 // resolved against the address that answered with it.
-QString refusedRedirect(const QNetworkReply &reply)
+QString refusedRedirect(const QNetworkReply &reply, int followed)
 {
     const QString host = reply.url().host();
     const QByteArray location = reply.rawHeader("Location").trimmed();
@@ -39,7 +40,9 @@ QString refusedRedirect(const QNetworkReply &reply)
     if (!target.isValid())
         return u"%1 redirected to something that is no address, which is not followed"_s.arg(host);
     const QString shown = target.toDisplayString().left(200);
-    if (reply.error() == QNetworkReply::TooManyRedirectsError)
+    const bool sameOrigin = target.scheme() == reply.url().scheme() && target.host() == reply.url().host()
+        && target.port(-1) == reply.url().port(-1);
+    if (sameOrigin && followed >= maxRedirects)
         return u"%1 redirected more than %2 times, last to %3"_s.arg(host, QString::number(maxRedirects), shown);
     return u"%1 redirected elsewhere (%2), which is not followed"_s.arg(host, shown);
 }
@@ -54,7 +57,7 @@ public:
         , m_userAgent(userAgent)
         , m_network(new QNetworkAccessManager(this))
     {
-        m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
 
     ~NetworkEngine() override
@@ -70,15 +73,24 @@ private:
     struct Pending {
         QNetworkReply *reply = nullptr; // null when nothing is pending
         QTimer *deadline = nullptr;
-        QByteArray body;
+        QByteArray body;  // decoded
+        QByteArray coded; // read from the reply, not yet decoded
+        std::unique_ptr<ContentDecoder> decoder; // once the headers came
+        qint64 trailing = 0; // bytes after the end of a compressed stream
         std::chrono::milliseconds timeout{};
         int status = 0; // once the headers came
+        bool replyDone = false; // Qt Network has all of it, maybe not yet read here
+        bool large = false;     // holds a large room (AnswerRoom)
+        int redirects = 0;      // followed so far
     };
 
     Pending &pending(Service service) { return m_pending[service]; }
     void headersArrived(Service service);
     void dataArrived(Service service);
     void replyFinished(Service service);
+    void conclude(Service service);
+    void ask(Service service, const QUrl &url);
+    bool follow(Service service);
     void handOver(Service service);
     void fail(Service service, Failure failure, const QString &reason, const FailureDetail &detail = {});
     void timedOut(Service service, const QString &host, std::chrono::milliseconds timeout);
@@ -105,9 +117,17 @@ void NetworkEngine::drop(Pending &request)
         deadline->stop();
         deadline->deleteLater();
     }
+    AnswerRoom::release(&request);
     request.body.clear();
     request.body.squeeze();
+    request.coded.clear();
+    request.coded.squeeze();
+    request.decoder.reset();
+    request.trailing = 0;
     request.status = 0;
+    request.replyDone = false;
+    request.large = false;
+    request.redirects = 0;
 }
 
 void NetworkEngine::start(Service service, const QUrl &url, std::chrono::milliseconds timeout)
@@ -115,16 +135,35 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
     Pending &request = pending(service);
     drop(request);
     request.timeout = timeout;
+    ask(service, url);
 
+    // One bound for the whole request, from the name lookup to the last byte,
+    // redirects followed included: a server that keeps sending a little never
+    // resets it.
+    request.deadline = new QTimer(this);
+    request.deadline->setSingleShot(true);
+    // Never sooner than said: a coarse timer may fire 5 % early.
+    request.deadline->setTimerType(Qt::PreciseTimer);
+    connect(request.deadline, &QTimer::timeout, this,
+            [this, service, host = url.host(), timeout] { timedOut(service, host, timeout); });
+    request.deadline->start(timeout);
+}
+
+void NetworkEngine::ask(Service service, const QUrl &url)
+{
+    Pending &request = pending(service);
     QNetworkRequest networkRequest(url);
     networkRequest.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     networkRequest.setRawHeader("Accept", "application/json");
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    networkRequest.setMaximumRedirectsAllowed(maxRedirects);
-    // A compressed answer is held to the limit as it is inflated, read by
-    // read; Qt's own check against answers that inflate far would end it
-    // first, with no reason given.
-    networkRequest.setDecompressedSafetyCheckThreshold(-1);
+    // Asked for by name, Qt Network decodes nothing itself and hands the
+    // answer over as it came; it is decoded here, bounded (ContentDecoder).
+    // Left to Qt, it would also ask for codings whose decoders hold large
+    // windows and run unbounded on this thread.
+    networkRequest.setRawHeader("Accept-Encoding", acceptedCodings);
+    // Redirects are followed here (conclude()), so that the one followed or
+    // refused is the one named: of two Location headers Qt would act on the
+    // first and tell only the last.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply *reply = m_network->get(networkRequest);
     // Qt Network reads the socket on a thread of its own and, unbounded,
@@ -137,14 +176,38 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, service] { headersArrived(service); });
     connect(reply, &QIODevice::readyRead, this, [this, service] { dataArrived(service); });
     connect(reply, &QNetworkReply::finished, this, [this, service] { replyFinished(service); });
+}
 
-    // One bound for the whole request, from the name lookup to the last byte:
-    // a server that keeps sending a little never resets it.
-    request.deadline = new QTimer(this);
-    request.deadline->setSingleShot(true);
-    connect(request.deadline, &QTimer::timeout, this,
-            [this, service, host = url.host(), timeout] { timedOut(service, host, timeout); });
-    request.deadline->start(timeout);
+// Follows a redirect of the same scheme, host and port, within the
+// request's deadline; true when it did.
+bool NetworkEngine::follow(Service service)
+{
+    Pending &request = pending(service);
+    QNetworkReply *reply = request.reply;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return false;
+    const QByteArray location = reply->rawHeader("Location").trimmed();
+    const QUrl from = reply->url();
+    const QUrl target = from.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
+    const bool sameOrigin = !location.isEmpty() && target.isValid() && target.scheme() == from.scheme()
+        && target.host() == from.host() && target.port(-1) == from.port(-1);
+    if (!sameOrigin || request.redirects >= maxRedirects)
+        return false;
+    ++request.redirects;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->deleteLater();
+    request.reply = nullptr;
+    AnswerRoom::release(&request);
+    request.large = false;
+    request.body.clear();
+    request.coded.clear();
+    request.decoder.reset();
+    request.trailing = 0;
+    request.status = 0;
+    request.replyDone = false;
+    ask(service, target);
+    return true;
 }
 
 void NetworkEngine::headersArrived(Service service)
@@ -152,7 +215,21 @@ void NetworkEngine::headersArrived(Service service)
     Pending &request = pending(service);
     if (!request.reply)
         return;
+    // Headers come again after a redirect followed: the answer starts anew.
+    request.body.clear();
+    request.coded.clear();
+    request.trailing = 0;
     request.status = request.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray coding = request.reply->rawHeader("Content-Encoding");
+    const bool redirect = request.status >= 300 && request.status < 400;
+    request.decoder = std::make_unique<ContentDecoder>(redirect ? ContentDecoder::Coding::Identity
+                                                                : ContentDecoder::codingOf(coding));
+    if (request.decoder->failed()) {
+        fail(service, Failure::BadAnswer,
+             u"the answer came compressed as \"%1\", which was not asked for"_s.arg(
+                 QString::fromLatin1(coding.left(40)).simplified()));
+        return;
+    }
     // An error page is read only as far as its message: its length does not matter.
     if (request.status >= 400)
         return;
@@ -164,20 +241,48 @@ void NetworkEngine::headersArrived(Service service)
 void NetworkEngine::dataArrived(Service service)
 {
     Pending &request = pending(service);
-    if (!request.reply)
+    QNetworkReply *reply = request.reply;
+    if (!reply)
         return;
-    // Read in bounded pieces, straight into the body, so that no more than
-    // the limit and one piece is ever held, however much the server sends.
-    // The body's room for that is taken at once: it never moves as it grows,
-    // and only what is read into it is ever touched.
+    if (!request.decoder)
+        headersArrived(service);
+    if (request.reply != reply)
+        return;
+    // Read in bounded pieces and decoded into the body, so that no more
+    // than the limit is ever held, however much the server sends or the
+    // answer inflates. Beyond its own room the answer waits for a large one.
     QByteArray &body = request.body;
-    if (body.capacity() < maxAnswerBytes + readPiece)
-        body.reserve(maxAnswerBytes + readPiece);
-    while (request.reply->bytesAvailable() > 0) {
-        const qsizetype held = body.size();
-        body.resize(held + readPiece);
-        const qint64 read = request.reply->read(body.data() + held, readPiece);
-        body.resize(held + qMax(read, qint64(0)));
+    ContentDecoder &decoder = *request.decoder;
+    const qint64 limit = request.status >= 400 ? errorPageBytes : maxAnswerBytes + 1;
+    for (;;) {
+        if (!request.large && body.size() >= AnswerRoom::ownRoom && limit > AnswerRoom::ownRoom) {
+            if (!AnswerRoom::take(&request, this, [this, service] { dataArrived(service); }))
+                return;
+            request.large = true;
+            body.reserve(limit);
+        }
+        const qint64 allowed = request.large ? limit : qMin(limit, AnswerRoom::ownRoom);
+        if (request.coded.size() < readBuffer && reply->bytesAvailable() > 0)
+            request.coded.append(reply->read(readBuffer - request.coded.size()));
+        if (request.coded.isEmpty())
+            break;
+        if (decoder.finished()) {
+            // What follows the end of a compressed stream is not read, yet
+            // still counts against the limit.
+            request.trailing += request.coded.size();
+            request.coded.clear();
+            if (request.trailing > maxAnswerBytes) {
+                fail(service, Failure::BadAnswer, tooLargeReason());
+                return;
+            }
+            continue;
+        }
+        const qsizetype used = decoder.decode(request.coded, body, qsizetype(allowed));
+        request.coded.remove(0, used);
+        if (decoder.failed()) {
+            fail(service, Failure::BadAnswer, u"the answer's compressed data are damaged"_s);
+            return;
+        }
         if (request.status >= 400 && body.size() >= errorPageBytes) {
             body.truncate(errorPageBytes);
             handOver(service);
@@ -187,28 +292,34 @@ void NetworkEngine::dataArrived(Service service)
             fail(service, Failure::BadAnswer, tooLargeReason());
             return;
         }
-        if (read <= 0)
-            return;
+        if (used == 0 && body.size() < allowed && reply->bytesAvailable() <= 0)
+            break; // the decoder needs more than has come
     }
+    if (request.replyDone)
+        conclude(service);
 }
 
 void NetworkEngine::replyFinished(Service service)
 {
     Pending &request = pending(service);
-    QNetworkReply *reply = request.reply;
-    if (!reply)
+    if (!request.reply)
         return;
+    request.replyDone = true;
     dataArrived(service);
-    if (request.reply != reply)
-        return;
+}
 
+// Once the whole answer is read and decoded: its end, as Qt Network gives it.
+void NetworkEngine::conclude(Service service)
+{
+    Pending &request = pending(service);
+    QNetworkReply *reply = request.reply;
     const QString host = reply->url().host();
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
-    if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError
-        || (status >= 300 && status < 400)) {
-        fail(service, Failure::Unreachable, refusedRedirect(*reply));
+    if (status >= 300 && status < 400) {
+        if (!follow(service))
+            fail(service, Failure::Unreachable, refusedRedirect(*reply, pending(service).redirects));
     } else if (status >= 400) {
         handOver(service);
     } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
@@ -217,6 +328,9 @@ void NetworkEngine::replyFinished(Service service)
         fail(service, Failure::Unreachable, u"no secure connection to %1 (%2)"_s.arg(host, reply->errorString()));
     } else if (error != QNetworkReply::NoError) {
         fail(service, Failure::Unreachable, u"%1 could not be reached (%2)"_s.arg(host, reply->errorString()));
+    } else if (request.decoder && request.decoder->coding() != ContentDecoder::Coding::Identity
+               && !request.decoder->finished()) {
+        fail(service, Failure::BadAnswer, u"the answer's compressed data end too soon"_s);
     } else {
         handOver(service);
     }

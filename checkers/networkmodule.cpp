@@ -1,7 +1,14 @@
 #include "networkmodule.h"
 
+#include "moduledigest.h"
+
+#ifdef SORVANE_NETWORK_MODULE_DIGESTED
+#include "networkmoduledigest.h"
+#endif
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -63,6 +70,20 @@ EngineProvider *load(const QString &module, QString *why)
             : u"%1 is a Qt plugin of another kind, not Sorvane's network module"_s.arg(module);
         return nullptr;
     }
+#ifdef SORVANE_NETWORK_MODULE_DIGESTED
+    // Metadata of the right kind may still stand in front of a damaged
+    // file, which the dynamic loader would crash on: every byte it maps must
+    // be as built.
+    QFile file(module);
+    const std::optional<QByteArray> digest = file.open(QIODevice::ReadOnly)
+        ? ModuleDigest::ofLoadedPart(file.readAll())
+        : std::nullopt;
+    if (digest != QByteArray(SORVANE_NETWORK_MODULE_DIGEST)) {
+        *why = u"%1 is damaged: it is not the module this program was built with; please reinstall Sorvane"_s.arg(
+            module);
+        return nullptr;
+    }
+#endif
     QObject *root = loader.instance();
     if (!root) {
         *why = u"%1 could not be loaded (%2)"_s.arg(module, loader.errorString());

@@ -40,6 +40,7 @@ class CommandLineTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void helpSaysWhichPageRanksAreTaken();
     void answersWithoutADisplay_data();
     void answersWithoutADisplay();
     void checksAnAddressAgainstBothCheckers_data();
@@ -375,6 +376,32 @@ void CommandLineTest::leavesQtOptionsToTheWindow()
     QVERIFY(program.waitForFinished(20000));
     const QByteArray err = program.readAllStandardError();
     QVERIFY2(err.contains("Could not find the Qt platform plugin \"sorvane-none\""), err.constData());
+}
+
+// The help says which PageRanks --pagerank takes: more than the scale's
+// 0 to 10, as the window does, and why one is refused.
+void CommandLineTest::helpSaysWhichPageRanksAreTaken()
+{
+    QProcess program;
+    program.setProcessEnvironment(withoutDisplay());
+    program.start(QStringLiteral(SORVANE_PROGRAM), {QStringLiteral("--help")});
+    QVERIFY(program.waitForFinished(20000));
+    const QString help = QString::fromUtf8(program.readAllStandardOutput()).simplified();
+    for (const char *said : {"Its scale is 0 to 10, yet any number is taken, as the window's box takes it",
+                             "11 lowers the score by 3, -1 raises it by 33, 1e2 is 100",
+                             "would take the score past -32768 to 32767 is refused"})
+        QVERIFY2(help.contains(QLatin1String(said)), said);
+
+    for (const char *pageRank : {"11", "-1", "1e2"}) {
+        QProcess check;
+        check.setProcessEnvironment(withoutDisplay());
+        check.start(QStringLiteral(SORVANE_PROGRAM), {QStringLiteral("--check"), QStringLiteral("http://www.example.com/"),
+                                                      QStringLiteral("--pagerank"), QLatin1String(pageRank),
+                                                      QStringLiteral("--html-checker"), QStringLiteral("http://127.0.0.1:9/"),
+                                                      QStringLiteral("--css-checker"), QStringLiteral("http://127.0.0.1:9/")});
+        QVERIFY(check.waitForFinished(20000));
+        QVERIFY2(check.exitCode() != 2, check.readAllStandardError().constData());
+    }
 }
 
 void CommandLineTest::answersWithoutADisplay_data()

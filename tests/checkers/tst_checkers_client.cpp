@@ -3,6 +3,7 @@
 #include "standinserver.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QObject>
@@ -47,6 +48,10 @@ private slots:
     void troubleEndsInAFailureResult();
     void notesAreBuiltFromWhatTheFailureCarries_data();
     void notesAreBuiltFromWhatTheFailureCarries();
+    void compressedAnswerIsDecodedOnlyInTheCodingsAskedFor_data();
+    void compressedAnswerIsDecodedOnlyInTheCodingsAskedFor();
+    void manyLargeAnswersAtOnceAllArrive();
+    void timeOutIsNeverShorterThanSaid();
     void endlessAnswerIsCutOffAtTheLimit_data();
     void endlessAnswerIsCutOffAtTheLimit();
     void tlsToAPlainServerFailsInTheHandshake();
@@ -132,6 +137,23 @@ std::function<QByteArray()> inflatingWithoutEnd(int windowBits)
         out.resize(out.size() - qsizetype(stream.avail_out));
         return out;
     };
+}
+
+// data compressed whole: gzip for windowBits 31, the zlib format for 15,
+// raw deflate for -15.
+QByteArray compressed(const QByteArray &data, int windowBits)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))) + 64, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(out.size() - qsizetype(stream.avail_out));
+    deflateEnd(&stream);
+    return out;
 }
 
 // Answers that never end, the body (inflated) in pieces of 64 KiB or 1 MiB.
@@ -230,6 +252,10 @@ StandInServer::Reply TestCheckersClient::route(const StandInServer::Request &req
                 {"Location: https://127.0.0.1:" + QByteArray::number(m_server->port()) + "/nu/" + query}};
     if (path == "/scheme-relative/")
         return {307, {}, Mode::Complete, {"Location: //localhost:" + QByteArray::number(m_server->port()) + "/nu/"}};
+    if (path == "/two-locations/")
+        return {302, {}, Mode::Complete,
+                {"Location: /nu/" + query,
+                 "Location: http://localhost:" + QByteArray::number(m_server->port()) + "/nu/" + query}};
     if (path == "/nowhere/")
         return {302, {}, Mode::Complete, {}};
     if (path == "/garbled/")
@@ -454,6 +480,112 @@ void TestCheckersClient::notesAreBuiltFromWhatTheFailureCarries()
     QCOMPARE(Checkers::noteFor(result), note);
 }
 
+void TestCheckersClient::compressedAnswerIsDecodedOnlyInTheCodingsAskedFor_data()
+{
+    QTest::addColumn<QByteArray>("coding");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("refusal"); // empty when the counts come
+
+    const QByteArray markup = Checkers::sampleAnswer(Service::Markup, {2, 1});
+    const QByteArray gzip = compressed(markup, 31);
+    QTest::newRow("gzip") << QByteArray("gzip") << gzip << QString();
+    QTest::newRow("x-gzip, in capitals") << QByteArray("X-GZIP") << gzip << QString();
+    QTest::newRow("deflate in the zlib format") << QByteArray("deflate") << compressed(markup, 15) << QString();
+    QTest::newRow("deflate sent raw") << QByteArray("deflate") << compressed(markup, -15) << QString();
+    QTest::newRow("identity") << QByteArray("identity") << markup << QString();
+    // A brotli or zstd decoder may hold a window of up to 128 MiB and run
+    // for many seconds on one answer: they are never asked for, so never run.
+    QTest::newRow("brotli") << QByteArray("br") << QByteArray("\x1b\xff\xff\x0f", 4)
+                            << u"compressed as \"br\", which was not asked for"_s;
+    QTest::newRow("zstd") << QByteArray("zstd") << QByteArray("\x28\xb5\x2f\xfd\x04\x58", 6)
+                          << u"compressed as \"zstd\""_s;
+    QTest::newRow("codings stacked") << QByteArray("gzip, gzip") << compressed(gzip, 31)
+                                     << u"compressed as \"gzip, gzip\""_s;
+    QTest::newRow("gzip cut short") << QByteArray("gzip") << gzip.left(gzip.size() / 2) << u"end too soon"_s;
+    QByteArray damaged = gzip;
+    for (qsizetype i = 12; i < damaged.size() - 8; ++i)
+        damaged[i] = char(0xff);
+    QTest::newRow("gzip damaged") << QByteArray("gzip") << damaged << u"damaged"_s;
+}
+
+// The request asks for gzip and deflate alone, and the answer is decoded
+// here in either; any other coding is refused unread, naming it.
+void TestCheckersClient::compressedAnswerIsDecodedOnlyInTheCodingsAskedFor()
+{
+    QFETCH(QByteArray, coding);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, refusal);
+
+    StandInServer server([&](const StandInServer::Request &) {
+        return StandInServer::Reply{200, body, StandInServer::Mode::Complete,
+                                    {"Content-Type: application/json", "Content-Encoding: " + coding}};
+    });
+    QVERIFY(server.isListening());
+    Checkers::Client *client = newClient();
+    client->setBase(Service::Markup, QUrl::fromEncoded(server.origin() + "/nu/"));
+    client->check(Service::Markup, typedAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, generous);
+
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests.first().acceptEncoding, QByteArray("gzip, deflate"));
+    const Checkers::Result &result = m_deliveries.first().result;
+    if (refusal.isEmpty()) {
+        QVERIFY2(result.ok(), qPrintable(result.reason));
+        QCOMPARE(result.counts, (Counts{2, 1}));
+    } else {
+        QVERIFY2(result.failure == Failure::BadAnswer, qPrintable(result.reason));
+        QVERIFY2(result.reason.contains(refusal), qPrintable(result.reason));
+    }
+}
+
+// The answers read at once share a bound: those beyond their own room wait
+// for one of a few larger ones, and each comes whole in the end.
+void TestCheckersClient::manyLargeAnswersAtOnceAllArrive()
+{
+    const QByteArray large = Checkers::sampleAnswer(Service::Markup, {20'000, 3});
+    QVERIFY(large.size() > 1024 * 1024);
+    StandInServerThread server([large](const StandInServer::Request &) {
+        return StandInServer::Reply{200, large, StandInServer::Mode::Complete};
+    });
+    QVERIFY(server.isListening());
+    constexpr int clients = 30;
+    for (int i = 0; i < clients; ++i) {
+        Checkers::Client *client = newClient();
+        client->setBase(Service::Markup, QUrl::fromEncoded(server.origin() + "/nu/"));
+        client->check(Service::Markup, typedAddress);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), clients, generous);
+    for (const Delivery &delivery : std::as_const(m_deliveries)) {
+        QVERIFY2(delivery.result.ok(), qPrintable(delivery.result.reason));
+        QCOMPARE(delivery.result.counts, (Counts{20'000, 3}));
+    }
+}
+
+// A checker that never answers is given up on no sooner than the time-out:
+// each of several, started together with time-outs of different lengths,
+// is delivered at its time-out or after it, never a little before.
+void TestCheckersClient::timeOutIsNeverShorterThanSaid()
+{
+    const QList<std::chrono::milliseconds> timeouts{1000ms, 1100ms, 1300ms, 1700ms, 1900ms, 2300ms};
+    QList<qint64> delivered(timeouts.size(), -1);
+    QElapsedTimer clock;
+    clock.start();
+    for (qsizetype i = 0; i < timeouts.size(); ++i) {
+        auto *client = new Checkers::Client(m_server);
+        client->setTimeout(timeouts[i]);
+        client->setBase(Service::Markup, QUrl::fromEncoded(m_server->origin() + "/silent/"));
+        connect(client, &Checkers::Client::finished, this,
+                [&delivered, &clock, i](Service, quint64, const QString &, const Checkers::Result &) {
+                    delivered[i] = clock.elapsed();
+                });
+        client->check(Service::Markup, typedAddress);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!delivered.contains(-1), generous);
+    for (qsizetype i = 0; i < timeouts.size(); ++i)
+        QVERIFY2(delivered[i] >= timeouts[i].count(),
+                 qPrintable(u"a time-out of %1 ms came after %2 ms"_s.arg(timeouts[i].count()).arg(delivered[i])));
+}
+
 void TestCheckersClient::endlessAnswerIsCutOffAtTheLimit_data()
 {
     QTest::addColumn<QByteArray>("path");
@@ -609,6 +741,9 @@ void TestCheckersClient::refusedRedirectIsReportedWithItsTarget_data()
     QTest::newRow("relative to the scheme") << QByteArray("/scheme-relative/")
                                             << u"redirected elsewhere (http://localhost:%1/nu/)"_s << 1;
     QTest::newRow("without a Location") << QByteArray("/nowhere/") << u"redirected with no Location"_s << 1;
+    // Of two, the one acted on is the one named: the last, refused here.
+    QTest::newRow("two Locations, the last elsewhere")
+        << QByteArray("/two-locations/") << u"redirected elsewhere (http://localhost:%1/nu/?doc="_s << 1;
     QTest::newRow("to no address") << QByteArray("/garbled/") << u"redirected to something that is no address"_s << 1;
     QTest::newRow("round and round") << QByteArray("/round/")
                                      << u"redirected more than 5 times, last to http://127.0.0.1:%1/again/"_s << 6;

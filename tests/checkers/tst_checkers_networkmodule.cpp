@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using Checkers::Failure;
 using Checkers::Service;
@@ -32,6 +34,8 @@ enum class Module {
     ForeignPlugin,  // a Qt plugin of another interface
     OtherVersion,   // a Qt plugin of another version of the module's interface
     Folder,         // a folder of that name
+    BadDynamic,     // the module with random bytes over its dynamic section
+    ZeroedHalf,     // the module with the second half of what is loaded zeroed
 };
 
 } // namespace
@@ -98,6 +102,13 @@ void unusableModules()
     QTest::newRow("a Qt plugin of another kind") << Module::ForeignPlugin << u"a Qt plugin of another kind"_s;
     QTest::newRow("the module of another version") << Module::OtherVersion << u"another version of Sorvane"_s;
     QTest::newRow("a folder") << Module::Folder << u"is not a file"_s;
+#ifdef Q_OS_LINUX
+    // Damaged behind metadata that is right: the dynamic loader would crash.
+    QTest::newRow("random bytes over the dynamic section") << Module::BadDynamic
+                                                           << u"is damaged: it is not the module this program was built with; please reinstall Sorvane"_s;
+    QTest::newRow("the second half of what is loaded zeroed") << Module::ZeroedHalf
+                                                              << u"is damaged"_s;
+#endif
 }
 
 // Whether a failure's text says that the module at file could not be
@@ -106,6 +117,46 @@ bool namesTheUnusableModule(const QString &text, const QString &file, const QStr
 {
     return text.contains(u"network part of Sorvane could not be loaded"_s) && text.contains(file)
         && text.contains(reasonNames);
+}
+
+// The built module damaged as module says, behind its metadata: the
+// segments of a little-endian ELF64 file are found from its program headers.
+QByteArray damaged(Module module)
+{
+    QFile built(QStringLiteral(SORVANE_BUILT_MODULE));
+    if (!built.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = built.readAll();
+    if (bytes.size() < 64 || !bytes.startsWith("\x7f" "ELF\x02\x01"))
+        return {};
+    const auto number = [&bytes](qsizetype at, int size) {
+        quint64 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | uchar(bytes[at + i]);
+        return qsizetype(value);
+    };
+    const qsizetype table = number(32, 8);
+    const qsizetype entrySize = number(54, 2);
+    const qsizetype entries = number(56, 2);
+    qsizetype loadedEnd = 0;
+    for (qsizetype i = 0; i < entries; ++i) {
+        const qsizetype entry = table + i * entrySize;
+        const qsizetype type = number(entry, 4);
+        const qsizetype offset = number(entry + 8, 8);
+        const qsizetype size = number(entry + 32, 8);
+        if (type == 1)
+            loadedEnd = std::max(loadedEnd, offset + size);
+        if (type == 2 && module == Module::BadDynamic) {
+            quint32 state = 12345;
+            for (qsizetype at = offset; at < offset + size; ++at) {
+                state = state * 1103515245u + 12345u;
+                bytes[at] = char(state >> 16);
+            }
+        }
+    }
+    if (module == Module::ZeroedHalf)
+        std::fill(bytes.begin() + loadedEnd / 2, bytes.begin() + loadedEnd, '\0');
+    return bytes;
 }
 
 // Puts what module names at path, in place of whatever was there.
@@ -133,6 +184,12 @@ bool place(Module module, const QString &path)
         return copyOf(FOREIGN_PLUGIN);
     case Module::OtherVersion:
         return copyOf(OTHER_VERSION_PLUGIN);
+    case Module::BadDynamic:
+    case Module::ZeroedHalf: {
+        const QByteArray content = damaged(module);
+        QFile file(path);
+        return !content.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    }
     case Module::Empty:
     case Module::Truncated:
     case Module::NotElf:
