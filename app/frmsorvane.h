@@ -4,6 +4,7 @@
 #include "app/platformservices.h"
 #include "checkers/answers.h"
 
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -83,6 +84,8 @@ private:
     void openAddress(const QString &address);
     void showPageAgain(int page);
     void sendBackTo(QLineEdit *box);
+    void returnToAddress();
+    void announcePage(QWidget *frame);
 
     PlatformServices m_services;
     QString m_strDomain;
@@ -90,6 +93,9 @@ private:
     qint16 m_intScore = 0;
     QString m_scoreTerms;
     bool m_announcing = false;
+    // The count boxes changed by anything but the program's own filling in.
+    QSet<const QLineEdit *> m_usersBoxes;
+    bool m_fillingIn = false;
 
     QPushButton *cmdSupport;
     QWidget *fra6;

@@ -162,6 +162,8 @@ QWidget *buildControl(QWidget *form, QWidget *container, const Layout::Control &
     widget->setObjectName(name);
     if (control.further.accessibleName)
         widget->setAccessibleName(QString::fromUtf8(control.further.accessibleName));
+    if (control.further.accessibleDescription)
+        widget->setAccessibleDescription(QString::fromUtf8(control.further.accessibleDescription));
     applyFont(widget, control.font);
     widget->setGeometry(pixelRect(control));
     if (box)

@@ -11,7 +11,7 @@ namespace Forms {
 // A label that announces its changes has a screen reader read out each new
 // text once it is on the screen, as a sighted user sees it appear. A label
 // that the keyboard can reach takes the Tab focus and shows its tool tip for
-// as long as it has it; a screen reader reads the tip out.
+// as long as it has it, or until Escape; a screen reader reads the tip out.
 class FormLabel : public QLabel
 {
     Q_OBJECT
@@ -26,6 +26,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
@@ -33,6 +34,7 @@ private:
 
     bool m_announcesChanges = false;
     QString m_textShown;
+    bool m_toolTipDismissed = false;
 };
 
 // A page frame or other plain container of the form, for the same reason.
