@@ -117,6 +117,7 @@ QWidget *createWidget(const Layout::Control &control, QWidget *parent)
         if (further.opaqueHighlight) {
             label->setBackgroundRole(QPalette::Highlight);
             label->setAutoFillBackground(true);
+            label->setFillsWithHighlight(true);
         }
         label->setAnnouncesChanges(further.announcesChanges);
         label->setKeyboardReachable(further.keyboardReachable);

@@ -1,10 +1,12 @@
 #include "formlabel.h"
 
+#include "artworkcontrast.h"
 #include "form.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QToolTip>
 
 namespace Forms {
@@ -26,8 +28,15 @@ void FormLabel::setKeyboardReachable(bool reachable)
     setFocusPolicy(reachable ? Qt::TabFocus : Qt::NoFocus);
 }
 
+QColor FormLabel::fillColourFor(const QPalette &palette)
+{
+    return standingOutFromArtwork(palette.color(QPalette::Active, QPalette::Highlight), 3.0);
+}
+
 void FormLabel::paintEvent(QPaintEvent *event)
 {
+    if (m_fillsWithHighlight)
+        QPainter(this).fillRect(event->rect(), fillColourFor(palette()));
     QLabel::paintEvent(event);
     if (!m_announcesChanges || text() == m_textShown)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QLabel>
 #include <QString>
 
@@ -21,6 +22,10 @@ public:
 
     void setAnnouncesChanges(bool announces) { m_announcesChanges = announces; }
     void setKeyboardReachable(bool reachable);
+    // Fills the whole label with the scheme's highlight colour, darkened
+    // where it would not stand out from the artwork's grey (3 to 1).
+    void setFillsWithHighlight(bool fills) { m_fillsWithHighlight = fills; }
+    static QColor fillColourFor(const QPalette &palette);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,6 +40,7 @@ private:
     bool m_announcesChanges = false;
     QString m_textShown;
     bool m_toolTipDismissed = false;
+    bool m_fillsWithHighlight = false;
 };
 
 // A page frame or other plain container of the form, for the same reason.
