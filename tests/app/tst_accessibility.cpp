@@ -44,7 +44,8 @@ Heard lastHeard(const QString &name)
 
 qsizetype timesHeard(const QString &name)
 {
-    return std::count_if(announced.cbegin(), announced.cend(), [&name](const Heard &news) { return news.name == name; });
+    return std::count_if(announced.cbegin(), announced.cend(),
+                         [&name](const Heard &news) { return news.name == name; });
 }
 
 const QString verdict = QStringLiteral(
@@ -301,7 +302,9 @@ void AccessibilityTest::announcesEachPageByItsStepAndWhatToDoThere_data()
     QTest::addColumn<QString>("instruction");
     QTest::newRow("page 2") << 2 << "Check HTML Validation opens the W3C markup checker";
     QTest::newRow("page 3") << 3 << "Check CSS Validation opens the W3C CSS checker";
-    QTest::newRow("page 4") << 4 << "Check PageRank opens the site's PageRank in your browser. Type the PageRank, from 0 to 10";
+    QTest::newRow("page 4") << 4
+                            << "Check PageRank opens the site's PageRank in your browser. Type the PageRank, "
+                               "from 0 to 10";
     QTest::newRow("page 5") << 5
                             << "We have now gathered all the information we need.\n\n"
                                "Please click analyse to finish the process.";
