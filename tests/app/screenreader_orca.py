@@ -16,8 +16,8 @@ is started here with the same debug output written a line at a time.
 Orca refuses to start while another process named orca runs for the same
 user, and its --replace would end that one: on the machine of someone who
 uses Orca, the test would fail or silence their screen reader. So the test
-runs itself again in a PID namespace of its own (unshare, in a user
-namespace of the same user), where its Orca sees no other process and can
+runs itself again in a PID namespace of its own (unshare; for a user
+without the right to, in a user namespace of the same user), where its Orca sees no other process and can
 signal none; where no such namespace can be had, it fails saying so.
 """
 import os
@@ -32,8 +32,16 @@ program = sys.argv[1]
 
 # The first process of a new PID namespace is process 1.
 if os.getpid() != 1:
-    namespace = ["unshare", "--user", "--map-current-user", "--pid", "--fork", "--mount-proc", "--"]
-    probe = subprocess.run([*namespace, "true"], capture_output=True, text=True) if shutil.which("unshare") else None
+    # With the right to (root, say) without a user namespace of its own, which
+    # a chroot refuses; otherwise in one of the same user.
+    probe = None
+    for namespace in (["unshare", "--pid", "--fork", "--mount-proc", "--"],
+                      ["unshare", "--user", "--map-current-user", "--pid", "--fork", "--mount-proc", "--"]):
+        if not shutil.which("unshare"):
+            break
+        probe = subprocess.run([*namespace, "true"], capture_output=True, text=True)
+        if probe.returncode == 0:
+            break
     if probe is None or probe.returncode != 0:
         sys.exit("FAIL: this test runs Orca in a PID namespace of its own, so that it neither sees nor touches "
                  "another Orca of the same user, and none could be made here"
