@@ -155,6 +155,19 @@ try:
     wait_for_speech("the checker's note",
                     lambda said: "The checker could not be reached; please type the counts that its page shows."
                     in said, since=mark)
+    # The address typed after the refusal replaced the selected one.
+    def asked():
+        try:
+            with open(opened_log) as log:
+                return log.read()
+        except FileNotFoundError:
+            return ""
+    deadline = time.monotonic() + 10
+    while "uri=" not in asked() and time.monotonic() < deadline:
+        time.sleep(0.1)
+    asked = asked()
+    check("uri=http%3A%2F%2Fwww.example.com%2F" in asked and "www.http" not in asked,
+          f"the checker's page was opened for {asked.strip()!r}")
     # Page 3 starts at its "Next >", as page 2 ends at one: only the step
     # and the page's instruction tell them apart.
     mark = len(spoken())
