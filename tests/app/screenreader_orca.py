@@ -17,8 +17,12 @@ Orca refuses to start while another process named orca runs for the same
 user, and its --replace would end that one: on the machine of someone who
 uses Orca, the test would fail or silence their screen reader. So the test
 runs itself again in a PID namespace of its own (unshare; for a user
-without the right to, in a user namespace of the same user), where its Orca sees no other process and can
-signal none; where no such namespace can be had, it fails saying so.
+without the right to, in a user namespace of the same user), where its Orca
+sees no other process and can signal none. Where no such namespace can be
+had (a chroot refuses it even to root), it runs in a session of its own
+(setsid) and Orca's one look for other instances, pgrep, is kept to that
+session; SORVANE_ORCA_NO_NAMESPACE=1 takes that way on purpose. Without
+either, it fails saying so.
 """
 import os
 import re
@@ -31,24 +35,21 @@ import time
 program = sys.argv[1]
 
 # The first process of a new PID namespace is process 1.
-if os.getpid() != 1:
+in_namespace = os.getpid() == 1
+if not in_namespace and os.environ.get("SORVANE_ORCA_NO_NAMESPACE") != "1":
     # With the right to (root, say) without a user namespace of its own, which
     # a chroot refuses; otherwise in one of the same user.
-    probe = None
     for namespace in (["unshare", "--pid", "--fork", "--mount-proc", "--"],
                       ["unshare", "--user", "--map-current-user", "--pid", "--fork", "--mount-proc", "--"]):
-        if not shutil.which("unshare"):
-            break
-        probe = subprocess.run([*namespace, "true"], capture_output=True, text=True)
-        if probe.returncode == 0:
-            break
-    if probe is None or probe.returncode != 0:
+        if shutil.which("unshare") and subprocess.run([*namespace, "true"], capture_output=True).returncode == 0:
+            os.execvp(namespace[0], [*namespace, sys.executable, *sys.argv])
+# Else in a session of its own, to which its Orca is kept (below).
+if not in_namespace and os.getsid(0) != os.getpid():
+    if shutil.which("pgrep") is None or shutil.which("setsid") is None:
         sys.exit("FAIL: this test runs Orca in a PID namespace of its own, so that it neither sees nor touches "
-                 "another Orca of the same user, and none could be made here"
-                 + (f" ({probe.stderr.strip()})" if probe else " (unshare, of util-linux, is missing)")
-                 + ". Unprivileged user namespaces must be allowed: sysctl kernel.unprivileged_userns_clone=1 "
-                 "or user.max_user_namespaces > 0.")
-    os.execvp(namespace[0], [*namespace, sys.executable, *sys.argv])
+                 "another Orca of the same user, and none could be made here; nor are pgrep and setsid there to "
+                 "keep it to the test's own processes instead.")
+    os.execvp("setsid", ["setsid", "--wait", sys.executable, *sys.argv])
 failures = []
 work = tempfile.mkdtemp()
 orca_log = os.path.join(work, "orca.out")
@@ -93,6 +94,19 @@ os.makedirs(home)
 os.makedirs(runtime, mode=0o700)
 env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
            XDG_DATA_HOME=os.path.join(home, ".local/share"), SPEECHD_CMD="/bin/false")
+
+# Where no PID namespace can be had (a chroot refuses one even to root),
+# Orca's look for another Orca, "pgrep -u UID -x orca" through the shell, is
+# kept to the processes of this test's own session; Orca signals other
+# instances only when told to replace them, which it never is here.
+if not in_namespace:
+    own_tools = os.path.join(work, "session-tools")
+    os.makedirs(own_tools)
+    with open(os.path.join(own_tools, "pgrep"), "w") as pgrep:
+        pgrep.write(f"#!/bin/sh\nexec {shutil.which('pgrep')} -s {os.getsid(0)} \"$@\"\n")
+    os.chmod(os.path.join(own_tools, "pgrep"), 0o755)
+    env["PATH"] = own_tools + os.pathsep + env["PATH"]
+    print("note: no PID namespace can be made here; Orca is kept to the test's own session", flush=True)
 
 # A stand-in opener records the addresses instead of starting a browser, and
 # both checkers sit on a closed loopback port: asking them fails at once.
