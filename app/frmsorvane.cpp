@@ -115,6 +115,8 @@ frmSorvane::frmSorvane(PlatformServices services, QWidget *parent)
 {
     connectHandlers();
     Form_Load();
+    // Read once the window has come up and its focus has been read.
+    announcePage(fra1);
 }
 
 void frmSorvane::connectHandlers()

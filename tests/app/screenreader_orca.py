@@ -143,6 +143,8 @@ try:
 
     started.append(subprocess.Popen([program], env=program_env))
     wait_for_speech("the window's caption", lambda said: "Quembly - Website Sorvane" in said)
+    wait_for_speech("what to do on page 1",
+                    lambda said: "Type the address of the website, beginning with http://" in said)
     subprocess.run(["xdotool", "search", "--sync", "--name", "Website Sorvane", "windowactivate", "--sync"],
                    check=True, capture_output=True)
     time.sleep(0.5)

@@ -300,6 +300,7 @@ void AccessibilityTest::announcesEachPageByItsStepAndWhatToDoThere_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("instruction");
+    QTest::newRow("page 1, as the window opens") << 1 << "Type the address of the website, beginning with http://";
     QTest::newRow("page 2") << 2 << "Check HTML Validation opens the W3C markup checker";
     QTest::newRow("page 3") << 3 << "Check CSS Validation opens the W3C CSS checker";
     QTest::newRow("page 4") << 4
@@ -316,7 +317,8 @@ void AccessibilityTest::announcesEachPageByItsStepAndWhatToDoThere()
 {
     QFETCH(int, page);
     QFETCH(QString, instruction);
-    driver->goToPage(page);
+    if (page > 1)
+        driver->goToPage(page);
     const QString step = QStringLiteral("Step %1 of 5").arg(page);
     QTRY_VERIFY(heard(step));
     QCOMPARE(timesHeard(step), 1);
