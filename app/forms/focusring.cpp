@@ -3,8 +3,8 @@
 #include "artworkcontrast.h"
 #include "form.h"
 
-#include <QEvent>
 #include <QBitmap>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPaintEvent>
