@@ -116,6 +116,8 @@ frmSorvane::frmSorvane(PlatformServices services, QWidget *parent)
 {
     connectHandlers();
     Form_Load();
+    // Read once the window has come up and its focus has been read.
+    announcePage(fra1);
 }
 
 void frmSorvane::connectHandlers()
@@ -134,6 +136,25 @@ void frmSorvane::connectHandlers()
     onClick(cmdContact, &frmSorvane::cmdContact_Click);
     onClick(cmdSupport, &frmSorvane::cmdSupport_Click);
     connect(imgLogo, &Forms::FormImage::clicked, this, &frmSorvane::imgLogo_Click);
+    // Enter in a box presses its page's "Next >", as in any wizard.
+    const auto onReturn = [this](QLineEdit *box, QPushButton *next) {
+        connect(box, &QLineEdit::returnPressed, next, [next] { next->click(); });
+    };
+    onReturn(txtDomain, cmdNext1);
+    onReturn(txtHTMLErrors, cmdNext2);
+    onReturn(txtHTMLWarnings, cmdNext2);
+    onReturn(txtCSSErrors, cmdNext3);
+    onReturn(txtCSSWarnings, cmdNext3);
+    onReturn(txtPageRank, cmdNext4);
+    // Whatever changes a count box but the program's own filling in makes it
+    // the user's: typing, and text set through assistive technology (dictation
+    // and voice control set it whole, which leaves isModified() false).
+    for (QLineEdit *box : {txtHTMLErrors, txtHTMLWarnings, txtCSSErrors, txtCSSWarnings}) {
+        connect(box, &QLineEdit::textChanged, this, [this, box] {
+            if (!m_fillingIn)
+                m_usersBoxes.insert(box);
+        });
+    }
     connect(Timer1, &QTimer::timeout, this, &frmSorvane::Timer1_Timer);
     connect(m_checker, &Checkers::Client::finished, this,
             [this](Checkers::Service answered, quint64, const QString &, const Checkers::Result &result) {
@@ -161,6 +182,7 @@ void frmSorvane::cmdNext1_Click()
     const qsizetype length = characterCount(txtDomain->text());
     if (length < minimumAddressLength) {
         m_services.messageBox(this, QStringLiteral("Please enter a valid domain name including http://"));
+        returnToAddress();
         return;
     }
     // Beyond this the service addresses grow too long for browsers and the
@@ -170,6 +192,7 @@ void frmSorvane::cmdNext1_Click()
                                                    "checked is %2 characters. Please shorten it.")
                                         .arg(length)
                                         .arg(maximumAddressLength));
+        returnToAddress();
         return;
     }
     // The address travels as a query value, so everything but the unreserved
@@ -180,6 +203,7 @@ void frmSorvane::cmdNext1_Click()
     fra1->setVisible(false);
     fra2->setVisible(true);
     lblStep->setText(QStringLiteral("Step 2 of 5"));
+    announcePage(fra2);
 }
 
 void frmSorvane::cmdNext2_Click()
@@ -187,6 +211,7 @@ void frmSorvane::cmdNext2_Click()
     fra2->setVisible(false);
     fra3->setVisible(true);
     lblStep->setText(QStringLiteral("Step 3 of 5"));
+    announcePage(fra3);
 }
 
 void frmSorvane::cmdNext3_Click()
@@ -194,6 +219,7 @@ void frmSorvane::cmdNext3_Click()
     fra3->setVisible(false);
     fra4->setVisible(true);
     lblStep->setText(QStringLiteral("Step 4 of 5"));
+    announcePage(fra4);
 }
 
 void frmSorvane::cmdNext4_Click()
@@ -201,6 +227,7 @@ void frmSorvane::cmdNext4_Click()
     fra4->setVisible(false);
     fra5->setVisible(true);
     lblStep->setText(QStringLiteral("Step 5 of 5"));
+    announcePage(fra5);
 }
 
 void frmSorvane::cmdAnalyse_Click()
@@ -231,7 +258,7 @@ void frmSorvane::cmdAnalyse_Click()
     bool atLeast = false;
     for (std::size_t i = 0; i < texts.size() && qsizetype(i) < terms.size(); ++i) {
         const auto *box = control<QLineEdit>(Scoring::fields[i].box);
-        if (m_lowerBounds.contains(box) && !box->isModified()) {
+        if (m_lowerBounds.contains(box) && !m_usersBoxes.contains(box) && !box->isModified()) {
             terms[qsizetype(i)] += QStringLiteral(" (at least %1: the checker stopped counting)").arg(texts[i].trimmed());
             atLeast = true;
         }
@@ -268,6 +295,23 @@ void frmSorvane::showPageAgain(int page)
             frames[i]->setVisible(false);
     frames[std::size_t(page - 1)]->setVisible(true);
     lblStep->setText(QStringLiteral("Step %1 of 5").arg(page));
+    announcePage(frames[std::size_t(page - 1)]);
+}
+
+// The address comes back to be corrected with its text selected, so that
+// the next keys typed replace it.
+void frmSorvane::returnToAddress()
+{
+    txtDomain->setFocus(Qt::OtherFocusReason);
+    txtDomain->selectAll();
+}
+
+// Arriving on a page, a screen reader reads the step and what to do on the
+// page, wherever the focus lands, as a wizard page's heading is read; on
+// page 5 that is its own text.
+void frmSorvane::announcePage(QWidget *frame)
+{
+    announce(lblStep->text(), frame == fra5 ? lblFinish->text() : frame->accessibleDescription());
 }
 
 void frmSorvane::Timer1_Timer()
@@ -283,12 +327,14 @@ void frmSorvane::Timer1_Timer()
         m_announcing = false;
         Timer1->stop();
         fra6->setVisible(true);
-        lblFinal->setText(QStringLiteral(
+        const QString verdict = QStringLiteral(
             "We have successfully analysed the scores that you've given us. If your score is below 30 then your "
-            "website is doing well, otherwise contact us to find out how we can help you."));
+            "website is doing well, otherwise contact us to find out how we can help you.");
+        lblFinal->setText(verdict);
         lblScore->setText(QStringLiteral("Website score: ") + QString::number(m_intScore));
         lblScore->setToolTip(m_scoreTerms);
-        lblScore->setAccessibleDescription(m_scoreTerms);
+        // Heard with the score: what each count added, then what it means.
+        lblScore->setAccessibleDescription(m_scoreTerms + QStringLiteral("\n") + verdict);
         announce(lblScore);
     }
 
@@ -368,14 +414,16 @@ void frmSorvane::checkerAnswered(Checkers::Service service, const Checkers::Resu
                                .arg(Checkers::countsText(result.counts)));
 }
 
-// A box the user has edited is theirs, whatever it holds now, even the "0"
-// it started with; setText() clears the mark again, so a count filled in
-// here may be filled in anew by a later answer.
+// A box the user has changed is theirs, whatever it holds now, even the "0"
+// it started with; a count filled in here stays the program's, so a later
+// answer may fill it in anew.
 bool frmSorvane::fillIfUntouched(QLineEdit *box, qint64 count, bool atLeast)
 {
-    if (box->isModified())
+    if (m_usersBoxes.contains(box) || box->isModified())
         return false;
+    m_fillingIn = true;
     box->setText(QString::number(count));
+    m_fillingIn = false;
     m_lowerBounds.removeAll(box);
     if (atLeast)
         m_lowerBounds.append(box);

@@ -5,6 +5,7 @@
 #include "checkers/answers.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -84,6 +85,8 @@ private:
     void openAddress(const QString &address);
     void showPageAgain(int page);
     void sendBackTo(QLineEdit *box);
+    void returnToAddress();
+    void announcePage(QWidget *frame);
 
     PlatformServices m_services;
     QString m_strDomain;
@@ -94,6 +97,9 @@ private:
     // stopped counting), as long as the user leaves them as they are.
     QList<const QLineEdit *> m_lowerBounds;
     bool m_announcing = false;
+    // The count boxes changed by anything but the program's own filling in.
+    QSet<const QLineEdit *> m_usersBoxes;
+    bool m_fillingIn = false;
 
     QPushButton *cmdSupport;
     QWidget *fra6;

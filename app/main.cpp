@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 int main(int argc, char *argv[])
 {
     Batch::guardStandardStreams();
@@ -34,8 +38,19 @@ int main(int argc, char *argv[])
     }
 
     // The window's application object takes Qt's own options from the
-    // command line as given.
-    QApplication app(argc, argv);
+    // command line as given. Where the window would not fit the screen at
+    // its scale, the application starts again at a scale at which it does,
+    // with the command line as it was first given.
+    std::vector<char *> given(argv, argv + argc + 1);
+    int givenArgc = argc;
+    auto app = std::make_unique<QApplication>(argc, argv);
+    if (const std::optional<QByteArray> factor = scaleFactorToFitTheScreen()) {
+        app.reset();
+        qputenv("QT_SCALE_FACTOR", *factor);
+        argc = givenArgc;
+        std::copy(given.begin(), given.end(), argv);
+        app = std::make_unique<QApplication>(argc, argv);
+    }
     setApplicationIdentity();
 
     frmSorvane window;
@@ -45,5 +60,5 @@ int main(int argc, char *argv[])
     // The program's icon belongs to the application: the window keeps no icon
     // of its own and shows the program's, as task bars and switchers expect.
     showWizard(window);
-    return app.exec();
+    return QApplication::exec();
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QSize>
+
+#include <optional>
+
 class QWidget;
 
 // Puts the wizard's window on the screen the way the program starts it: the
@@ -11,3 +16,16 @@ class QWidget;
 // drawn, and its cursor is read and scaled at the scale of the screen the
 // window opened on.
 void showWizard(QWidget &window);
+
+// The scale at which to draw the wizard when at the screen's own scale,
+// `screenScale`, its window and a window manager's frame around it would not
+// fit the screen's available area (`available`, in the screen's pixels): the
+// largest quarter step (175 %, 150 % ...) at which it does, never below
+// 100 %. Nothing when it fits as it is. Quarter steps keep the window's
+// pictures, drawn at 100 % and 200 %, crisp.
+std::optional<qreal> scaleThatFits(QSize clientSize, QSize available, qreal screenScale);
+
+// What QT_SCALE_FACTOR to start the window's application with so that the
+// wizard on the primary screen is drawn at scaleThatFits(); nothing when it
+// fits already. Asks the running application.
+std::optional<QByteArray> scaleFactorToFitTheScreen();

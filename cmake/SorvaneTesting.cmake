@@ -113,18 +113,24 @@ endfunction()
 
 # sorvane_keep_checkers_on_loopback()
 #
-# Points both checkers at a closed port on loopback for every test of the
-# build, however and in whichever folder it is registered, so that a test
-# which presses a checking button without naming a checker never looks up the
-# public services. CTest reads the script written here before the tests of
+# Points both checkers at a closed port on loopback, and D-Bus at no session
+# bus, for every test of the build, however and in whichever folder it is
+# registered, so that a test which presses a checking button without naming
+# a checker never looks up the public services. CTest reads the script written here before the tests of
 # each folder and every test inherits what it sets in CTest's own
 # environment; a test that names a checker of its own, in its ENVIRONMENT or
 # in its code, keeps it. Called once all folders are known.
 function(sorvane_keep_checkers_on_loopback)
     set(script ${CMAKE_BINARY_DIR}/loopback-checkers.cmake)
+    # No test finds the D-Bus session of whoever runs the suite either: a
+    # session bus address that leads nowhere keeps Qt, in the program and in
+    # the tests, from reaching that session or, where dbus-x11 is installed
+    # and no session runs, from starting one that outlives the test. A test
+    # that needs a bus makes one of its own (dbus-run-session).
     file(WRITE ${script}
         "set(ENV{SORVANE_HTML_CHECKER} http://127.0.0.1:9/)\n"
-        "set(ENV{SORVANE_CSS_CHECKER} http://127.0.0.1:9/)\n")
+        "set(ENV{SORVANE_CSS_CHECKER} http://127.0.0.1:9/)\n"
+        "set(ENV{DBUS_SESSION_BUS_ADDRESS} unix:path=${CMAKE_BINARY_DIR}/no-session-bus)\n")
     set(folders ${PROJECT_SOURCE_DIR})
     while(folders)
         list(POP_FRONT folders folder)

@@ -50,6 +50,9 @@ test_packages=(
     desktop-file-utils appstream appstream-compose dpkg-dev file lintian binutils
     clang libclang-rt-dev
     python3 python3-pyatspi at-spi2-core dbus-daemon
+    # starts a session bus for a program that finds none on an X display;
+    # the suite must keep every program it starts from doing so
+    dbus-x11
     # reads the JUnit report of a run of many addresses back, as CI servers do
     python3-junitparser
     openbox orca

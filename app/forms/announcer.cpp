@@ -52,9 +52,14 @@ void Announcer::deliver()
     m_pending = false;
     if (m_text.isEmpty() || !QAccessible::isActive())
         return;
-    // A notification that comes into view is read out wherever the focus is.
-    QAccessibleEvent event(this, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&event);
+    // A screen reader that keeps what it has read of the notification learns
+    // its new text first; a notification that comes into view is read out
+    // wherever the focus is.
+    for (const QAccessible::Event type : {QAccessible::NameChanged, QAccessible::DescriptionChanged,
+                                          QAccessible::ObjectShow}) {
+        QAccessibleEvent event(this, type);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 } // namespace Forms

@@ -1,39 +1,20 @@
 #include "focusring.h"
 
+#include "artworkcontrast.h"
+#include "form.h"
+
+#include <QBitmap>
 #include <QEvent>
+#include <QImage>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
 
 #include <algorithm>
-#include <cmath>
 
 namespace Forms {
-
-namespace {
-
-// The grey of the pages and of the window's background picture.
-const QColor artworkGrey(224, 224, 224);
-
-constexpr double wantedContrast = 4.5;
-
-double relativeLuminance(const QColor &colour)
-{
-    const auto channel = [](double value) {
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
 
 FocusRing::FocusRing(QWidget *form)
     : QWidget(form)
@@ -46,14 +27,53 @@ FocusRing::FocusRing(QWidget *form)
 
 QColor FocusRing::colourFor(const QPalette &palette)
 {
-    QColor colour = palette.color(QPalette::Active, QPalette::Highlight).toRgb();
-    colour.setAlpha(255);
-    // Each step takes a tenth of the lightness away; black reaches 16 to 1.
-    for (int step = 0; step < 64 && contrast(colour, artworkGrey) < wantedContrast; ++step)
-        colour = colour.darker(110);
-    if (contrast(colour, artworkGrey) < wantedContrast)
-        colour = Qt::black;
-    return colour;
+    return standingOutFromArtwork(palette.color(QPalette::Active, QPalette::Highlight), 4.5);
+}
+
+namespace {
+
+// The pixels of the window's own scale on which a transparent label draws
+// anything, drawn as the screen draws it: a pixel counts when any of the
+// screen's pixels within it does.
+QRegion inkOf(QLabel *label)
+{
+    const qreal ratio = label->devicePixelRatioF();
+    QImage drawn(label->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    label->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    // A bitmap's region holds its pixels of colour 1, black.
+    QImage own(label->size(), QImage::Format_Mono);
+    own.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    own.fill(0);
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                own.setPixel(std::min(int(x / ratio), own.width() - 1), std::min(int(y / ratio), own.height() - 1), 1);
+    }
+    return QRegion(QBitmap::fromImage(own));
+}
+
+} // namespace
+
+// Where the ink of the texts of the form's labels on show lies, in the
+// form's coordinates, with a pixel of room around it; the control's own
+// text is its own.
+QRegion FocusRing::textsAround(const QWidget *control) const
+{
+    QRegion ink;
+    const auto *form = qobject_cast<const Form *>(parentWidget());
+    for (QLabel *label : parentWidget()->findChildren<QLabel *>()) {
+        if (label == control || label->text().isEmpty() || (form ? !form->isOnShow(label) : !label->isVisible()))
+            continue;
+        ink += inkOf(label).translated(label->mapTo(parentWidget(), QPoint(0, 0)));
+    }
+    QRegion room = ink;
+    for (const QPoint step : {QPoint(-1, -1), QPoint(0, -1), QPoint(1, -1), QPoint(-1, 0), QPoint(1, 0),
+                              QPoint(-1, 1), QPoint(0, 1), QPoint(1, 1)})
+        room += ink.translated(step);
+    return room;
 }
 
 void FocusRing::follow(QWidget *control)
@@ -67,8 +87,11 @@ void FocusRing::follow(QWidget *control)
     const QRect ringed(control->mapTo(parentWidget(), QPoint(0, 0)), control->size());
     setGeometry(ringed.adjusted(-margin, -margin, margin, margin));
     // Only the band itself belongs to the ring: the gap and the control show
-    // through, and a blinking cursor inside never repaints the ring.
-    setMask(QRegion(rect()) - QRegion(rect().adjusted(width, width, -width, -width)));
+    // through, and a blinking cursor inside never repaints the ring. Where a
+    // label's text comes close, as a descender may above a button, the band
+    // leaves it a pixel of room.
+    const QRegion band = QRegion(rect()) - QRegion(rect().adjusted(width, width, -width, -width));
+    setMask(band - textsAround(control).translated(-pos()));
     raise();
     show();
     update();

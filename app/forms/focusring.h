@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRegion>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,7 +10,8 @@ class QPalette;
 namespace Forms {
 
 // The ring that shows which control has the keyboard focus: a band drawn a
-// pixel outside the control, on the form's artwork, in the colour scheme's
+// pixel outside the control, broken where it would touch a label's text, on
+// the form's artwork, in the colour scheme's
 // highlight colour darkened until it stands out clearly from that artwork,
 // which is light grey under every scheme. It lies above every control of the
 // form, lets the mouse through, and is no control: screen readers never see
@@ -32,6 +34,9 @@ public:
     // The ring's colour under a scheme: its highlight colour, darkened until
     // it has a contrast of at least 4.5 to 1 with the artwork.
     static QColor colourFor(const QPalette &palette);
+
+private:
+    QRegion textsAround(const QWidget *control) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,6 +4,7 @@
 #include "focusring.h"
 #include "formaccessible.h"
 #include "formbuilder.h"
+#include "visiblestate.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -28,6 +29,9 @@ Form::Form(const Layout::Window &window, std::span<const Layout::Control> contro
     m_focusRing = new FocusRing(this);
     m_followFocus = connect(qApp, &QApplication::focusChanged, this,
                             [this](QWidget *, QWidget *now) { updateFocusRing(now); });
+
+    for (const QWidget *control : pageControls())
+        m_onShowReported.insert(control, isOnShow(control));
 
     if (QWidget *first = nextOnShow(-1, true))
         first->setFocus(Qt::OtherFocusReason);
@@ -137,9 +141,43 @@ void Form::queueFocusRepair()
     QTimer::singleShot(0, this, &Form::repairFocus);
 }
 
+// The pages and everything inside them that assistive technology is shown.
+QList<QWidget *> Form::pageControls() const
+{
+    QList<QWidget *> controls;
+    for (QWidget *frame : m_covers) {
+        controls.append(frame);
+        for (QWidget *control : frame->findChildren<QWidget *>())
+            if (isPresentedToAssistiveTechnology(control))
+                controls.append(control);
+    }
+    return controls;
+}
+
+// Qt tells assistive technology only of the widget that was itself shown or
+// hidden, so a screen reader would keep the controls inside a page, and a
+// page that another covers, as it last knew them, and its review of the
+// window would miss the page now on show.
+void Form::reportShowingChanges()
+{
+    for (QWidget *control : pageControls()) {
+        const bool onShow = isOnShow(control);
+        bool &reported = m_onShowReported[control];
+        if (reported == onShow)
+            continue;
+        reported = onShow;
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(control, onShow ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+            QAccessible::updateAccessibility(&event);
+            reportVisibleChange(event.accessibleInterface(), onShow);
+        }
+    }
+}
+
 void Form::repairFocus()
 {
     m_repairQueued = false;
+    reportShowingChanges();
     updateFocusRing(QApplication::focusWidget());
     const qsizetype lostAt = std::exchange(m_focusLostAt, -1);
     QWidget *current = focusWidget();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -21,7 +22,9 @@ class FocusRing;
 // above them) and wrap around. When the control with the focus leaves the
 // screen, the focus moves on along the tab order once the handler that hid it
 // has finished, so it always lands on the page now shown, unless that handler
-// has put it on a control on show itself. A ring drawn around the control
+// has put it on a control on show itself. A screen reader is told of every
+// page and control inside one that comes on show or leaves it, whether
+// its page was shown, hidden or covered. A ring drawn around the control
 // with the focus (FocusRing) shows where it is; news for a screen reader
 // goes out through the form's Announcer.
 class Form : public QWidget
@@ -57,9 +60,13 @@ private:
     void queueFocusRepair();
     void repairFocus();
     void updateFocusRing(QWidget *focused);
+    QList<QWidget *> pageControls() const;
+    void reportShowingChanges();
 
     QList<QWidget *> m_tabOrder;
     QList<QWidget *> m_covers;
+    // Which of the pages and their controls were last on show.
+    QHash<const QWidget *, bool> m_onShowReported;
     qsizetype m_focusLostAt = -1;
     bool m_repairQueued = false;
     Announcer *m_announcer;

@@ -325,6 +325,11 @@ QAccessibleInterface *formAccessible(const QString &className, QObject *object)
 
 } // namespace
 
+bool isPresentedToAssistiveTechnology(const QWidget *widget)
+{
+    return !widget->isWindow() && !isHiddenFromAssistiveTechnology(widget);
+}
+
 void installAccessibility()
 {
     static const bool installed = [] {

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace Forms {
 
 // Registers how the form's own kinds of control appear to screen readers:
@@ -9,5 +11,8 @@ namespace Forms {
 // page covers as not showing; pictures that only decorate are left out.
 // Safe to call more than once.
 void installAccessibility();
+
+// Whether assistive technology is shown the widget at all.
+bool isPresentedToAssistiveTechnology(const QWidget *widget);
 
 } // namespace Forms

@@ -117,6 +117,7 @@ QWidget *createWidget(const Layout::Control &control, QWidget *parent)
         if (further.opaqueHighlight) {
             label->setBackgroundRole(QPalette::Highlight);
             label->setAutoFillBackground(true);
+            label->setFillsWithHighlight(true);
         }
         label->setAnnouncesChanges(further.announcesChanges);
         label->setKeyboardReachable(further.keyboardReachable);
@@ -162,6 +163,8 @@ QWidget *buildControl(QWidget *form, QWidget *container, const Layout::Control &
     widget->setObjectName(name);
     if (control.further.accessibleName)
         widget->setAccessibleName(QString::fromUtf8(control.further.accessibleName));
+    if (control.further.accessibleDescription)
+        widget->setAccessibleDescription(QString::fromUtf8(control.further.accessibleDescription));
     applyFont(widget, control.font);
     widget->setGeometry(pixelRect(control));
     if (box)

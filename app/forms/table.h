@@ -39,6 +39,8 @@ struct Further {
     float scaleWidth = 0; // a picture box's own scale over its inner area
     float scaleHeight = 0;
     const char *accessibleName = nullptr; // what a screen reader calls a control without a caption
+    // What a screen reader reads after the name: for a page, what to do on it.
+    const char *accessibleDescription = nullptr;
     bool announcesChanges = false;  // a label whose every new text a screen reader reads out
     bool keyboardReachable = false; // a label that Tab reaches, showing its tool tip while focused
 };

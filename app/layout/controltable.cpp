@@ -32,6 +32,18 @@ constexpr bool no = false;
 
 constexpr Further transparent{.transparent = true};
 constexpr Further announced{.transparent = true, .announcesChanges = true};
+// What to do on each page, as a screen reader reads it on arrival.
+constexpr Further addressPage{
+    .accessibleDescription = "Type the address of the website, beginning with http://, then press Next."};
+constexpr Further htmlPage{
+    .accessibleDescription = "Check HTML Validation opens the W3C markup checker in your browser and asks it for "
+                             "its counts. Type or check the number of errors and warnings, then press Next."};
+constexpr Further cssPage{
+    .accessibleDescription = "Check CSS Validation opens the W3C CSS checker in your browser and asks it for its "
+                             "counts. Type or check the number of errors and warnings, then press Next."};
+constexpr Further pageRankPage{
+    .accessibleDescription = "Check PageRank opens the site's PageRank in your browser. Type the PageRank, from 0 "
+                             "to 10, then press Next."};
 constexpr Further pageBackground{.picture = ":/assets/swatch.bmp", .scaling = Scaling::Stretched};
 
 constexpr std::array table{
@@ -47,10 +59,10 @@ constexpr std::array table{
     Control{8, "cmdAnalyse", B, "fra5", 3240, 1440, 1695, 495, "Analyse", container, 25, yes, {}},
     Control{9, "lblFinish", L, "fra5", 120, 120, 4815, 1335, "", container, 26, yes, transparent},
     Control{10, "Image10", I, "fra5", 0, 0, 7920, 8865, "", container, noTab, yes, pageBackground},
-    Control{11, "fra4", F, W, 1320, 2760, 5055, 2175, "", container, 19, no, {}},
+    Control{11, "fra4", F, W, 1320, 2760, 5055, 2175, "", container, 19, no, pageRankPage},
     Control{12, "cmdNext4", B, "fra4", 3240, 1440, 1695, 495, "Next >", container, 22, yes, {}},
     Control{13, "txtPageRank", T, "fra4", 2160, 840, 735, 420, "0", container, 21, yes,
-            {.accessibleName = "PageRank"}},
+            {.accessibleName = "PageRank Score (out of 10)"}},
     Control{14, "cmdPageRank", B, "fra4", 120, 120, 4815, 495, "Check PageRank", container, 20, yes, {}},
     Control{15, "Label7", L, "fra4", 3000, 840, 855, 375, "/ 10", bold, 33, yes, transparent},
     Control{16, "Label6", L, "fra4", 120, 840, 2055, 375, "PageRank Score:", container, 23, yes, transparent},
@@ -60,7 +72,7 @@ constexpr std::array table{
             {.scaleWidth = 58.35f, .scaleHeight = 1.0f, .accessibleName = "Analysis progress"}},
     Control{20, "lblProgress", L, "picProgress", 0, -120, 15, 735, "", container, 28, yes,
             {.opaqueHighlight = true}},
-    Control{21, "fra3", F, W, 1320, 2760, 5055, 2175, "", container, 12, no, {}},
+    Control{21, "fra3", F, W, 1320, 2760, 5055, 2175, "", container, 12, no, cssPage},
     Control{22, "cmdCSSValidate", B, "fra3", 120, 120, 4815, 495, "Check CSS Validation", container, 16, yes, {}},
     Control{23, "txtCSSErrors", T, "fra3", 840, 840, 735, 420, "0", container, 15, yes,
             {.accessibleName = "CSS errors"}},
@@ -71,7 +83,7 @@ constexpr std::array table{
     Control{27, "Label4", L, "fra3", 2400, 840, 1455, 375, "Warnings:", container, 17, yes, transparent},
     Control{28, "lblCSSNote", L, "fra3", 120, 1320, 3000, 795, "", small, noTab, yes, announced},
     Control{29, "Image8", I, "fra3", 0, 0, 7920, 8865, "", container, noTab, yes, pageBackground},
-    Control{30, "fra2", F, W, 1320, 2760, 5055, 2175, "", container, 5, no, {}},
+    Control{30, "fra2", F, W, 1320, 2760, 5055, 2175, "", container, 5, no, htmlPage},
     Control{31, "cmdNext2", B, "fra2", 3240, 1440, 1695, 495, "Next >", container, 11, yes, {}},
     Control{32, "txtHTMLWarnings", T, "fra2", 3600, 840, 735, 420, "0", container, 10, yes,
             {.accessibleName = "HTML warnings"}},
@@ -82,7 +94,7 @@ constexpr std::array table{
     Control{36, "Label2", L, "fra2", 120, 840, 1575, 375, "Errors:", container, 7, yes, transparent},
     Control{37, "lblHTMLNote", L, "fra2", 120, 1320, 3000, 795, "", small, noTab, yes, announced},
     Control{38, "Image7", I, "fra2", 0, 0, 7920, 8865, "", container, noTab, yes, pageBackground},
-    Control{39, "fra1", F, W, 1320, 2760, 5055, 2175, "", container, 1, yes, {}},
+    Control{39, "fra1", F, W, 1320, 2760, 5055, 2175, "", container, 1, yes, addressPage},
     Control{40, "cmdNext1", B, "fra1", 3240, 1080, 1695, 495, "Next >", container, 4, yes, {}},
     Control{41, "txtDomain", T, "fra1", 120, 480, 4815, 420, "http://www.", container, 3, yes,
             {.accessibleName = "Website address"}},

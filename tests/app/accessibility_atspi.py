@@ -13,8 +13,11 @@ import sys
 import tempfile
 import time
 
+import gi
+
+gi.require_version("Atspi", "2.0")
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Atspi, GLib
 
 program = sys.argv[1]
 failures = []
@@ -38,6 +41,10 @@ def on_value_changed(event):
 
 pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
 pyatspi.Registry.registerEventListener(on_value_changed, "object:property-change:accessible-value")
+# As a screen reader does, this client hears of new names and descriptions,
+# which bring what it keeps of them up to date.
+pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name",
+                                       "object:property-change:accessible-description")
 
 
 def check(condition, message):
@@ -69,6 +76,12 @@ def walk(node):
 
 def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def on_screen(node):
+    """Showing and visible, as a screen reader's flat review and say-all ask."""
+    states = node.getState()
+    return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
 
 
 def find(root, name, role=None, on_show=True):
@@ -136,6 +149,10 @@ env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xc
 process = subprocess.Popen([program], env=env)
 try:
     app = wait_for("the program on the accessibility bus", application)
+    # A screen reader keeps what it has learnt of each object (its states
+    # among it) and lets the program's events bring it up to date; so does
+    # this client from here on.
+    app.set_cache_mask(Atspi.Cache.ALL)
     frame = wait_for("the window", lambda: find(app, "Quembly - Website Sorvane"))
     check(frame.getRole() == pyatspi.ROLE_FRAME, f"the window's role is {frame.getRoleName()}, not frame")
 
@@ -154,11 +171,22 @@ try:
     check(address is not None, "no text box named 'Website address'")
     press_opening_box(app, find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON), "'Next >' with a short address")
     address.queryEditableText().setTextContents("http://www.example.com/")
+    # What the client already holds of page 2, learnt while page 1 is on
+    # show, must follow the page change.
+    page_one = [node for node in walk(find(frame, "Website address:").parent) if node.getRole() != pyatspi.ROLE_PANEL]
+    page_two = [node for node in walk(find(frame, "Check HTML Validation", on_show=False).parent)
+                if node.getRole() != pyatspi.ROLE_PANEL]
+    check(all(on_screen(node) for node in page_one), "page 1 is not read as on screen")
+    check(not any(on_screen(node) for node in page_two), "page 2 is read as on screen under page 1")
     press(find(frame, "Next >", pyatspi.ROLE_PUSH_BUTTON))
+    wait_for("page 2's controls to be reported on screen", lambda: all(on_screen(node) for node in page_two))
+    wait_for("page 1's controls to be reported off screen", lambda: not any(on_screen(node) for node in page_one))
     press(wait_for("page 2", lambda: find(frame, "Check HTML Validation", pyatspi.ROLE_PUSH_BUTTON)))
     # The note that says what the checker answered is read out like any text.
     unreachable = "The checker could not be reached; please type the counts that its page shows."
-    note = wait_for("the checker's note", lambda: find(frame, unreachable))
+    note = wait_for("the checker's note", lambda: next(
+        (node for node in walk(frame) if node.name == unreachable and node.getRole() != pyatspi.ROLE_NOTIFICATION
+         and showing(node)), None))
     check(note.getRole() == pyatspi.ROLE_LABEL, f"the checker's note is a {note.getRoleName()}, not a label")
     wait_for("the checker's note to be announced", lambda: any(name == unreachable for name, _ in announced))
     errors = find(frame, "HTML errors", pyatspi.ROLE_TEXT)

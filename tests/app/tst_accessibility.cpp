@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -25,6 +26,31 @@ struct Heard {
 };
 QList<Heard> announced;
 QList<QPair<QString, int>> valueChanges;
+// The controls reported as coming on show (true) or leaving it (false).
+QList<QPair<QString, bool>> showings;
+
+bool heard(const QString &name)
+{
+    return std::any_of(announced.cbegin(), announced.cend(), [&name](const Heard &news) { return news.name == name; });
+}
+
+Heard lastHeard(const QString &name)
+{
+    for (auto news = announced.crbegin(); news != announced.crend(); ++news)
+        if (news->name == name)
+            return *news;
+    return {};
+}
+
+qsizetype timesHeard(const QString &name)
+{
+    return std::count_if(announced.cbegin(), announced.cend(),
+                         [&name](const Heard &news) { return news.name == name; });
+}
+
+const QString verdict = QStringLiteral(
+    "We have successfully analysed the scores that you've given us. If your score is below 30 then your website "
+    "is doing well, otherwise contact us to find out how we can help you.");
 
 void listen(QAccessibleEvent *event)
 {
@@ -33,6 +59,8 @@ void listen(QAccessibleEvent *event)
         return;
     if (event->type() == QAccessible::ObjectShow && accessible->role() == QAccessible::Notification)
         announced.append({accessible->text(QAccessible::Name), accessible->text(QAccessible::Description)});
+    else if (event->type() == QAccessible::ObjectShow || event->type() == QAccessible::ObjectHide)
+        showings.append({event->object()->objectName(), event->type() == QAccessible::ObjectShow});
     if (event->type() == QAccessible::ValueChanged)
         valueChanges.append({event->object()->objectName(),
                              static_cast<QAccessibleValueChangeEvent *>(event)->value().toInt()});
@@ -76,6 +104,12 @@ private Q_SLOTS:
     void announcesTheScoreAndItsBreakdownOnceTheBoxHasClosed();
     void letsTheKeyboardReachTheScoreAndShowsItsBreakdown();
     void reportsEachChangeOfTheProgressOnce();
+    void announcesEachPageByItsStepAndWhatToDoThere_data();
+    void announcesEachPageByItsStepAndWhatToDoThere();
+    void announcesThePageABadCountSendsBackTo();
+    void reportsTheControlsOfAPageShownAndHidden_data();
+    void reportsTheControlsOfAPageShownAndHidden();
+    void putsTheScoresTipAwayAtEscapeUntilTheFocusComesBack();
 
 private:
     void press(const char *name);
@@ -102,6 +136,7 @@ void AccessibilityTest::init()
 {
     announced.clear();
     valueChanges.clear();
+    showings.clear();
     openWindow();
 }
 
@@ -202,16 +237,15 @@ void AccessibilityTest::announcesACheckerNoteOnceItIsOnShow()
     if (leavesThePage) {
         // Longer than an announcement ever waits for the window.
         QTest::qWait(600);
-        QCOMPARE(announced.size(), 0);
+        QCOMPARE(timesHeard(unreachable), 0);
         driver->widget("fra3")->setVisible(false);
         driver->widget("fra2")->setVisible(true);
     }
-    QTRY_COMPARE(announced.size(), 1);
-    QCOMPARE(announced.first().name, unreachable);
+    QTRY_COMPARE(timesHeard(unreachable), 1);
     // The same text shown again is not news.
     note->update();
     QTest::qWait(600);
-    QCOMPARE(announced.size(), 1);
+    QCOMPARE(timesHeard(unreachable), 1);
 }
 
 void AccessibilityTest::announcesTheScoreAndItsBreakdownOnceTheBoxHasClosed()
@@ -220,11 +254,11 @@ void AccessibilityTest::announcesTheScoreAndItsBreakdownOnceTheBoxHasClosed()
     runToTheResultPage();
     QCOMPARE(platform.messages, QStringList{QStringLiteral("Website analysis complete!")});
     auto *score = driver->widget<QLabel>("lblScore");
-    QTRY_VERIFY(!announced.isEmpty());
+    QTRY_VERIFY(heard(QStringLiteral("Website score: 30")));
     QCOMPARE(announced.last().name, QStringLiteral("Website score: 30"));
-    QCOMPARE(announced.last().description, score->toolTip());
-    QVERIFY2(announced.last().description.contains(QStringLiteral("PageRank")),
-             qPrintable(announced.last().description));
+    // What each count added, then what the score means.
+    QCOMPARE(announced.last().description, score->toolTip() + u'\n' + verdict);
+    QVERIFY2(score->toolTip().contains(QStringLiteral("PageRank")), qPrintable(score->toolTip()));
 }
 
 void AccessibilityTest::letsTheKeyboardReachTheScoreAndShowsItsBreakdown()
@@ -240,9 +274,9 @@ void AccessibilityTest::letsTheKeyboardReachTheScoreAndShowsItsBreakdown()
     QCOMPARE(window->focusWidget(), score);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), score->toolTip());
-    QTRY_VERIFY(!announced.isEmpty());
+    QTRY_VERIFY(heard(QStringLiteral("Website score: 30")));
     QCOMPARE(announced.last().name, QStringLiteral("Website score: 30"));
-    QCOMPARE(announced.last().description, score->toolTip());
+    QCOMPARE(announced.last().description, score->toolTip() + u'\n' + verdict);
 
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
     QCOMPARE(window->focusWidget(), driver->widget("cmdSupport"));
@@ -260,6 +294,115 @@ void AccessibilityTest::reportsEachChangeOfTheProgressOnce()
     QCOMPARE(values.last(), 100);
     for (qsizetype i = 1; i < values.size(); ++i)
         QVERIFY2(values.at(i) > values.at(i - 1), qPrintable(QStringLiteral("%1 then %2").arg(values.at(i - 1)).arg(values.at(i))));
+}
+
+void AccessibilityTest::announcesEachPageByItsStepAndWhatToDoThere_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("instruction");
+    QTest::newRow("page 1, as the window opens") << 1 << "Type the address of the website, beginning with http://";
+    QTest::newRow("page 2") << 2 << "Check HTML Validation opens the W3C markup checker";
+    QTest::newRow("page 3") << 3 << "Check CSS Validation opens the W3C CSS checker";
+    QTest::newRow("page 4") << 4
+                            << "Check PageRank opens the site's PageRank in your browser. Type the PageRank, "
+                               "from 0 to 10";
+    QTest::newRow("page 5") << 5
+                            << "We have now gathered all the information we need.\n\n"
+                               "Please click analyse to finish the process.";
+}
+
+// Page 3 starts on its "Next >", just as page 2 ends on one: only the step
+// tells the two presses apart.
+void AccessibilityTest::announcesEachPageByItsStepAndWhatToDoThere()
+{
+    QFETCH(int, page);
+    QFETCH(QString, instruction);
+    if (page > 1)
+        driver->goToPage(page);
+    const QString step = QStringLiteral("Step %1 of 5").arg(page);
+    QTRY_VERIFY(heard(step));
+    QCOMPARE(timesHeard(step), 1);
+    QVERIFY2(lastHeard(step).description.startsWith(instruction), qPrintable(lastHeard(step).description));
+    // The notification reads with plain new lines.
+    QAccessibleInterface *news = QAccessible::queryAccessibleInterface(window->findChild<QObject *>("announcer"));
+    QCOMPARE(news->text(QAccessible::Name), step);
+    QVERIFY(!news->text(QAccessible::Description).contains(u'\r'));
+}
+
+void AccessibilityTest::announcesThePageABadCountSendsBackTo()
+{
+    driver->goToPage(5, QStringLiteral("http://www.example.com/"), {"0", "0", "0", "many"});
+    announced.clear();
+    driver->click("cmdAnalyse");
+    QTRY_VERIFY(heard(QStringLiteral("Step 3 of 5")));
+    QVERIFY(lastHeard(QStringLiteral("Step 3 of 5")).description.startsWith(u"Check CSS Validation"));
+}
+
+void AccessibilityTest::reportsTheControlsOfAPageShownAndHidden_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::newRow("page 1 to 2") << 2
+                                 << QStringList{"cmdHTMLValidate", "txtHTMLErrors", "txtHTMLWarnings", "cmdNext2",
+                                                "Label2", "Label3", "lblHTMLNote"}
+                                 << QStringList{"txtDomain", "cmdNext1", "Label1"};
+    QTest::newRow("page 4 to 5") << 5 << QStringList{"cmdAnalyse", "lblFinish"}
+                                 << QStringList{"cmdPageRank", "txtPageRank", "cmdNext4", "Label6", "Label7"};
+    QTest::newRow("result over page 5") << 6 << QStringList{"fra6", "cmdContact", "lblScore", "lblFinal"}
+                                        << QStringList{"fra5", "cmdAnalyse", "lblFinish"};
+}
+
+// A screen reader that already holds the controls of a page must hear of
+// each that comes on show or leaves it, those of page 5 too when the result
+// page covers it.
+void AccessibilityTest::reportsTheControlsOfAPageShownAndHidden()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    if (page == 2)
+        driver->type("txtDomain", QStringLiteral("http://www.example.com/"));
+    else
+        driver->goToPage(page == 6 ? 5 : page - 1);
+    QCoreApplication::processEvents();
+    showings.clear();
+    if (page == 6) {
+        platform.fractions = {0.99};
+        driver->click("cmdAnalyse");
+        QTRY_VERIFY(driver->widget("fra6")->isVisible());
+    } else if (page == 2) {
+        driver->click("cmdNext1");
+    } else {
+        driver->click("cmdNext4");
+    }
+    for (const QString &control : shown)
+        QTRY_VERIFY2(showings.contains(qMakePair(control, true)), qPrintable(control));
+    for (const QString &control : hidden)
+        QTRY_VERIFY2(showings.contains(qMakePair(control, false)), qPrintable(control));
+}
+
+void AccessibilityTest::putsTheScoresTipAwayAtEscapeUntilTheFocusComesBack()
+{
+    runToTheResultPage();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE(window->focusWidget(), driver->widget("cmdContact"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    QTRY_VERIFY(QToolTip::isVisible());
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    // Another key, pressed and released, leaves it away.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Shift);
+    QCoreApplication::processEvents();
+    QVERIFY(!QToolTip::isVisible());
+    QCOMPARE(window->focusWidget(), driver->widget("lblScore"));
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(window->focusWidget(), driver->widget("lblScore"));
+    QTRY_VERIFY(QToolTip::isVisible());
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -110,7 +110,8 @@ void AnalysisTest::runsFromAnAddressToItsScore()
     const QString terms = driver->widget<QLabel>("lblScore")->toolTip();
     QVERIFY2(terms.contains(QStringLiteral("HTML errors: 3 × 4 = 12")), qPrintable(terms));
     QCOMPARE(terms.count(u'\n'), 4);
-    QCOMPARE(driver->widget("lblScore")->accessibleDescription(), terms);
+    // A screen reader hears what each count added, then what the score means.
+    QCOMPARE(driver->widget("lblScore")->accessibleDescription(), terms + u'\n' + verdict);
 }
 
 void AnalysisTest::theBreakdownNamesEmptyBoxesAndBracketsANegativePageRank()

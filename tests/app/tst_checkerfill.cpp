@@ -3,6 +3,7 @@
 
 #include "checkers/checkerclient.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void fillsUntouchedBoxesAndSaysSo();
     void neverOverwritesABoxTheUserTypedIn();
     void keepsATypedZeroWhileTheAnswerIsPending();
+    void neverOverwritesABoxSetByAssistiveTechnology_data();
+    void neverOverwritesABoxSetByAssistiveTechnology();
     void saysWhyWhenTheCheckerGivesNoCounts_data();
     void saysWhyWhenTheCheckerGivesNoCounts();
     void takesOnlyTheAnswerToTheLatestClick();
@@ -161,7 +164,8 @@ void CheckerFillTest::aCountThatIsALowerBoundIsShownAsOne()
     QVERIFY2(terms.endsWith(QStringLiteral("\nWebsite score: at least 4030")), qPrintable(terms));
     QVERIFY2(terms.contains(QStringLiteral("HTML warnings: 0 × 2 = 0 (at least 0")), qPrintable(terms));
     QVERIFY2(!terms.contains(QStringLiteral("CSS errors: 0 × 2 = 0 (")), qPrintable(terms));
-    QCOMPARE(score->accessibleDescription(), terms);
+    // A screen reader hears the same breakdown, then the verdict.
+    QVERIFY2(score->accessibleDescription().startsWith(terms + u'\n'), qPrintable(score->accessibleDescription()));
 }
 
 void CheckerFillTest::neverOverwritesABoxTheUserTypedIn()
@@ -202,6 +206,46 @@ void CheckerFillTest::keepsATypedZeroWhileTheAnswerIsPending()
     driver->type(p.errors, QStringLiteral("0"));
     QTRY_COMPARE(note(p), QStringLiteral("The checker found 3 errors, 5 warnings; what you typed was kept."));
     QCOMPARE(text(p.errors), QStringLiteral("0"));
+    QCOMPARE(text(p.warnings), QStringLiteral("5"));
+}
+
+void CheckerFillTest::neverOverwritesABoxSetByAssistiveTechnology_data()
+{
+    QTest::addColumn<bool>("wholeValue");
+    QTest::addColumn<bool>("afterAFilledInAnswer");
+    QTest::newRow("value set whole") << true << false;
+    QTest::newRow("text replaced") << false << false;
+    QTest::newRow("value set over a filled-in count") << true << true;
+}
+
+// Dictation and voice control set a box's text through its accessible
+// interface, which leaves isModified() false; the box is the user's all
+// the same.
+void CheckerFillTest::neverOverwritesABoxSetByAssistiveTechnology()
+{
+    QFETCH(bool, wholeValue);
+    QFETCH(bool, afterAFilledInAnswer);
+    answer = [](const StandInServer::Request &) {
+        return StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {4, 5})};
+    };
+    driver->goToPage(2);
+    const Page p = page(Service::Markup);
+    if (afterAFilledInAnswer) {
+        driver->click("cmdHTMLValidate");
+        QTRY_COMPARE(text(p.errors), QStringLiteral("4"));
+    }
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(driver->widget(p.errors));
+    QVERIFY(box && box->editableTextInterface());
+    if (wholeValue)
+        box->setText(QAccessible::Value, QStringLiteral("9"));
+    else
+        box->editableTextInterface()->replaceText(0, int(text(p.errors).size()), QStringLiteral("9"));
+    QCOMPARE(text(p.errors), QStringLiteral("9"));
+    QVERIFY(!driver->widget<QLineEdit>(p.errors)->isModified());
+
+    driver->click("cmdHTMLValidate");
+    QTRY_COMPARE(note(p), QStringLiteral("The checker found 4 errors, 5 warnings; what you typed was kept."));
+    QCOMPARE(text(p.errors), QStringLiteral("9"));
     QCOMPARE(text(p.warnings), QStringLiteral("5"));
 }
 

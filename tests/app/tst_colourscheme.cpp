@@ -22,6 +22,8 @@ private Q_SLOTS:
 
     void keepsEveryTextReadableUnderADarkScheme_data();
     void keepsEveryTextReadableUnderADarkScheme();
+    void letsTheProgressStandOutFromTheArtworkUnderEveryScheme_data();
+    void letsTheProgressStandOutFromTheArtworkUnderEveryScheme();
 
 private:
     void checkTextsOnShow(const QString &page);
@@ -93,6 +95,52 @@ void ColourSchemeTest::checkTextsOnShow(const QString &page)
         ++checked;
     }
     QVERIFY2(checked >= 3, qPrintable(page));
+}
+
+void ColourSchemeTest::letsTheProgressStandOutFromTheArtworkUnderEveryScheme_data()
+{
+    QTest::addColumn<QPalette>("scheme");
+    QPalette highContrast = darkPalette();
+    highContrast.setColor(QPalette::Window, Qt::black);
+    highContrast.setColor(QPalette::Base, Qt::black);
+    highContrast.setColor(QPalette::Button, Qt::black);
+    highContrast.setColor(QPalette::WindowText, Qt::white);
+    highContrast.setColor(QPalette::Text, Qt::white);
+    highContrast.setColor(QPalette::ButtonText, Qt::white);
+    highContrast.setColor(QPalette::Highlight, QColor(0xff, 0xff, 0x00));
+    highContrast.setColor(QPalette::HighlightedText, Qt::black);
+    QTest::newRow("light") << QPalette();
+    QTest::newRow("dark") << darkPalette();
+    QTest::newRow("dark high contrast, yellow highlight") << highContrast;
+    QPalette darkHighlight;
+    darkHighlight.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    QTest::newRow("a highlight dark enough already") << darkHighlight;
+}
+
+// The bar is drawn in the scheme's highlight colour on the strip across the
+// grey artwork; where that colour is too light to be told from the grey, a
+// darker shade of it, at least 3 to 1, as for any part of a control.
+void ColourSchemeTest::letsTheProgressStandOutFromTheArtworkUnderEveryScheme()
+{
+    QFETCH(QPalette, scheme);
+    QApplication::setPalette(scheme);
+    openWindow();
+    driver->goToPage(5);
+    platform.fractions = {0.5};
+    driver->click("cmdAnalyse");
+    window->Timer1_Timer();
+    window->Timer1_Timer();
+    QWidget *bar = driver->widget("lblProgress");
+    QVERIFY(bar->isVisible() && bar->width() > 4);
+    const QImage drawn = InkProbe::draw(window.get());
+    const qreal ratio = drawn.devicePixelRatio();
+    const QPoint inside = bar->parentWidget()->mapTo(window.get(), QPoint(2, bar->parentWidget()->height() / 2));
+    const QRgb fill = drawn.pixel(int(inside.x() * ratio), int(inside.y() * ratio)) & RGB_MASK;
+    const double contrast = InkProbe::contrastRatio(fill, 0xE0E0E0);
+    QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("#%1 at %2:1").arg(fill, 6, 16, QChar(u'0')).arg(contrast)));
+    const QColor highlight = scheme.color(QPalette::Active, QPalette::Highlight);
+    if (InkProbe::contrastRatio(highlight.rgb() & RGB_MASK, 0xE0E0E0) >= 3.0)
+        QCOMPARE(QColor(fill), highlight);
 }
 
 QTEST_MAIN(ColourSchemeTest)

@@ -1,3 +1,4 @@
+#include "app/forms/focusring.h"
 #include "darkpalette.h"
 #include "ink.h"
 #include "windowdriver.h"
@@ -5,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
 #include <QTest>
 
@@ -26,6 +28,8 @@ private Q_SLOTS:
 
     void ringsTheFocusedControlClearly_data();
     void ringsTheFocusedControlClearly();
+    void keepsTheRingOffEveryText_data();
+    void keepsTheRingOffEveryText();
 };
 
 namespace {
@@ -39,7 +43,9 @@ int bandWidth(const QImage &unfocused, const QImage &focused, QPoint from, QPoin
 {
     int best = 0;
     int run = 0;
-    for (int i = 0; i < reach; ++i) {
+    // On a side where a text lies close, the band runs along the control's
+    // own edge, just inside it.
+    for (int i = -Forms::FocusRing::width; i < reach; ++i) {
         const QPoint at = from + step * i;
         if (!unfocused.rect().contains(at))
             break;
@@ -75,6 +81,7 @@ void FocusRingTest::ringsTheFocusedControlClearly_data()
         row(1, "cmdSupport", "txtDomain");
         row(2, "cmdHTMLValidate", "cmdSupport");
         row(2, "txtHTMLWarnings", "cmdSupport");
+        row(5, "cmdAnalyse", "cmdSupport");
         row(6, "cmdContact", "cmdSupport");
         row(6, "lblScore", "cmdSupport");
     }
@@ -134,13 +141,94 @@ void FocusRingTest::ringsTheFocusedControlClearly()
         {"bottom", {middle.x(), device.bottom()}, {0, 1}},
     };
     for (const auto &side : sides) {
-        const int width = bandWidth(unfocused, focused, side.from, side.step, reach);
+        // Measured at the middle of the side and at points either side of
+        // it, since the band leaves room where a text comes close.
+        int width = 0;
+        const QPoint along = side.step.x() != 0 ? QPoint(0, device.height() / 8) : QPoint(device.width() / 8, 0);
+        for (int at = -3; at <= 3; ++at)
+            width = std::max(width, bandWidth(unfocused, focused, side.from + along * at, side.step, reach));
         QVERIFY2(width >= wanted, qPrintable(QStringLiteral("%1: %2 pixels changed by 3:1 at the %3 side, %4 wanted")
                                                  .arg(name)
                                                  .arg(width)
                                                  .arg(QLatin1String(side.side))
                                                  .arg(wanted)));
     }
+}
+
+void FocusRingTest::keepsTheRingOffEveryText_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("control");
+    const std::pair<int, QStringList> pages[] = {
+        {1, {"txtDomain", "cmdNext1", "cmdSupport"}},
+        {2, {"cmdHTMLValidate", "txtHTMLErrors", "txtHTMLWarnings", "cmdNext2"}},
+        {3, {"cmdNext3", "txtCSSWarnings", "txtCSSErrors", "cmdCSSValidate"}},
+        {4, {"cmdPageRank", "txtPageRank", "cmdNext4"}},
+        {5, {"cmdAnalyse"}},
+        {6, {"cmdContact", "lblScore"}},
+    };
+    for (const auto &[page, controls] : pages)
+        for (const QString &control : controls)
+            QTest::addRow("page %d, %s", page, qPrintable(control)) << page << control;
+}
+
+// No pixel of the ring lies on or next to a pixel of a label's text, such
+// as the descender of "process." above "Analyse".
+void FocusRingTest::keepsTheRingOffEveryText()
+{
+    QFETCH(int, page);
+    QFETCH(QString, control);
+    openWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    if (page > 1)
+        driver->goToPage(std::min(page, 5));
+    if (page == 6) {
+        platform.fractions = {0.99};
+        driver->click("cmdAnalyse");
+        QTRY_VERIFY(driver->widget("fra6")->isVisible());
+    }
+    QWidget *ringed = driver->widget(control.toLatin1().constData());
+    ringed->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), ringed);
+    QCoreApplication::processEvents();
+    auto *ring = window->findChild<Forms::FocusRing *>();
+    QVERIFY(ring && ring->isVisible());
+
+    const auto grab = [this] { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage withRing = grab();
+    ring->hide();
+    const QImage withoutRing = grab();
+    QList<std::pair<QLabel *, QString>> texts;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label != ringed && window->isOnShow(label) && !label->text().isEmpty()) {
+            texts.append({label, label->text()});
+            label->setText(QString());
+        }
+    }
+    const QImage withoutText = grab();
+    for (const auto &[label, text] : texts)
+        label->setText(text);
+    ring->show();
+
+    const QRect all = withRing.rect();
+    int ringPixels = 0;
+    for (int y = 0; y < all.height(); ++y) {
+        for (int x = 0; x < all.width(); ++x) {
+            if (withRing.pixel(x, y) == withoutRing.pixel(x, y))
+                continue;
+            ++ringPixels;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint near(x + dx, y + dy);
+                    if (all.contains(near))
+                        QVERIFY2(withoutRing.pixel(near) == withoutText.pixel(near),
+                                 qPrintable(QStringLiteral("the ring at (%1, %2) touches a text at (%3, %4)")
+                                                .arg(x).arg(y).arg(near.x()).arg(near.y())));
+                }
+        }
+    }
+    QVERIFY(ringPixels > 0);
 }
 
 QTEST_MAIN(FocusRingTest)

@@ -21,11 +21,13 @@ private Q_SLOTS:
 
     void acceptsAnAddressOfThirteenCharactersOrMore_data();
     void acceptsAnAddressOfThirteenCharactersOrMore();
-    void rejectsAShortAddressAndChangesNothing();
+    void rejectsAShortAddressAndSelectsItForCorrection();
     void acceptsTheAddressOnceItIsLongEnough();
     void refusesAnAddressOfMoreThan2048Characters_data();
     void refusesAnAddressOfMoreThan2048Characters();
-    void ignoresEnterInTheAddressBox();
+    void pressesThePagesNextWithEnterInABox_data();
+    void pressesThePagesNextWithEnterInABox();
+    void refusesAShortAddressAtEnter();
     void encodesTheAddressAsAQueryValue_data();
     void encodesTheAddressAsAQueryValue();
     void walksPagesTwoToFiveWithTheStepLabel();
@@ -93,15 +95,19 @@ void PageFlowTest::acceptsAnAddressOfThirteenCharactersOrMore()
     }
 }
 
-void PageFlowTest::rejectsAShortAddressAndChangesNothing()
+// Once the box has closed, the focus is back in the address with all of it
+// selected, so that the next keys typed replace it.
+void PageFlowTest::rejectsAShortAddressAndSelectsItForCorrection()
 {
     typeAddress(QStringLiteral("http://x.io"));
     click("cmdNext1");
     click("cmdNext1");
     QCOMPARE(platform.messages.size(), 2);
     QCOMPARE(platform.messages.at(1), QStringLiteral("Please enter a valid domain name including http://"));
-    QCOMPARE(widget<QLineEdit>("txtDomain")->text(), QStringLiteral("http://x.io"));
-    QVERIFY(!widget<QLineEdit>("txtDomain")->hasSelectedText());
+    auto *address = widget<QLineEdit>("txtDomain");
+    QCOMPARE(address->text(), QStringLiteral("http://x.io"));
+    QCOMPARE(window->focusWidget(), address);
+    QCOMPARE(address->selectedText(), address->text());
     QCOMPARE(pagesOnShow(), QStringList{"fra1"});
 }
 
@@ -109,6 +115,7 @@ void PageFlowTest::acceptsTheAddressOnceItIsLongEnough()
 {
     typeAddress(QStringLiteral("http://x.io"));
     click("cmdNext1");
+    QTest::keyClick(widget("txtDomain"), Qt::Key_End);
     QTest::keyClicks(widget("txtDomain"), QStringLiteral("/ab"));
     click("cmdNext1");
     QCOMPARE(platform.messages.size(), 1);
@@ -155,16 +162,53 @@ void PageFlowTest::refusesAnAddressOfMoreThan2048Characters()
     QVERIFY(window->strDomain().isEmpty());
 }
 
-void PageFlowTest::ignoresEnterInTheAddressBox()
+void PageFlowTest::pressesThePagesNextWithEnterInABox_data()
 {
-    typeAddress(QStringLiteral("http://www.example.com"));
-    QTest::keyClick(widget("txtDomain"), Qt::Key_Return);
-    QTest::keyClick(widget("txtDomain"), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shownAfter");
+
+    QTest::newRow("address, Return") << 1 << "txtDomain" << int(Qt::Key_Return) << "fra2";
+    QTest::newRow("address, keypad Enter") << 1 << "txtDomain" << int(Qt::Key_Enter) << "fra2";
+    QTest::newRow("HTML errors") << 2 << "txtHTMLErrors" << int(Qt::Key_Return) << "fra3";
+    QTest::newRow("HTML warnings") << 2 << "txtHTMLWarnings" << int(Qt::Key_Enter) << "fra3";
+    QTest::newRow("CSS errors") << 3 << "txtCSSErrors" << int(Qt::Key_Return) << "fra4";
+    QTest::newRow("CSS warnings") << 3 << "txtCSSWarnings" << int(Qt::Key_Enter) << "fra4";
+    QTest::newRow("PageRank") << 4 << "txtPageRank" << int(Qt::Key_Return) << "fra5";
+}
+
+// Enter in a box moves on as the page's "Next >" does, once.
+void PageFlowTest::pressesThePagesNextWithEnterInABox()
+{
+    QFETCH(int, page);
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(QString, shownAfter);
+    if (page == 1)
+        typeAddress(QStringLiteral("http://www.example.com/"));
+    else
+        driver->goToPage(page);
+    QWidget *edit = widget(box.toLatin1().constData());
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QCoreApplication::processEvents();
-    QCOMPARE(pagesOnShow(), QStringList{"fra1"});
+    QCOMPARE(pagesOnShow(), QStringList{shownAfter});
     QVERIFY(platform.messages.isEmpty());
     QVERIFY(platform.opened.isEmpty());
-    QVERIFY(window->strDomain().isEmpty());
+    QCOMPARE(window->strDomain(), QStringLiteral("http%3A%2F%2Fwww.example.com%2F"));
+}
+
+// A short address is refused by Enter as by the button, and comes back
+// selected.
+void PageFlowTest::refusesAShortAddressAtEnter()
+{
+    typeAddress(QStringLiteral("http://x.io"));
+    QTest::keyClick(widget("txtDomain"), Qt::Key_Return);
+    QCOMPARE(platform.messages, QStringList{"Please enter a valid domain name including http://"});
+    QCOMPARE(pagesOnShow(), QStringList{"fra1"});
+    QCOMPARE(window->focusWidget(), widget("txtDomain"));
+    QCOMPARE(widget<QLineEdit>("txtDomain")->selectedText(), QStringLiteral("http://x.io"));
 }
 
 void PageFlowTest::encodesTheAddressAsAQueryValue_data()

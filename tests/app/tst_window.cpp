@@ -261,7 +261,7 @@ void WindowTest::readsControlsToScreenReaders_data()
     QTest::newRow("HTML warnings") << "txtHTMLWarnings" << "HTML warnings";
     QTest::newRow("CSS errors") << "txtCSSErrors" << "CSS errors";
     QTest::newRow("CSS warnings") << "txtCSSWarnings" << "CSS warnings";
-    QTest::newRow("PageRank") << "txtPageRank" << "PageRank";
+    QTest::newRow("PageRank") << "txtPageRank" << "PageRank Score (out of 10)";
 }
 
 void WindowTest::readsControlsToScreenReaders()

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: MIT
+#include "visiblestate.h"
+
+namespace Forms {
+
+void reportVisibleChange(QAccessibleInterface *, bool)
+{
+}
+
+} // namespace Forms
