@@ -12,6 +12,16 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${ST
 file(GLOB_RECURSE libraries "${STAGE_DIR}/*.dll")
 execute_process(COMMAND "${STRIP}" --strip-unneeded ${libraries} COMMAND_ERROR_IS_FATAL ANY)
 
+# Text files with Windows' line ends, so that Notepad and `type` show them
+# as lines whatever they were written with.
+file(GLOB_RECURSE texts "${STAGE_DIR}/*.txt")
+foreach(text IN LISTS texts)
+    file(READ "${text}" content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE "${text}" "${content}")
+endforeach()
+
 get_filename_component(stage_parent "${STAGE_DIR}" DIRECTORY)
 get_filename_component(stage_name "${STAGE_DIR}" NAME)
 file(REMOVE "${ZIP}")

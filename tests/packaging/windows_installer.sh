@@ -17,7 +17,7 @@ windows_variable() { "$wine_run" cmd /c echo "%$1%" | tr -d '\r'; }
 
 rm -rf "$work"
 mkdir -p "$work"
-export WINEPATH=
+export SORVANE_WINE_BARE=1
 drive_c=$(unix_path 'C:\')
 install_dir=$(unix_path "$(windows_variable LOCALAPPDATA)\\Programs\\Sorvane")
 shortcut=$(unix_path "$(windows_variable APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Sorvane.lnk")
