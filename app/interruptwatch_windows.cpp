@@ -34,6 +34,11 @@ InterruptWatch::InterruptWatch(QObject *parent)
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
+const char *InterruptWatch::stopName(int exitStatus)
+{
+    return exitStatus == 130 ? "Ctrl+C" : "Ctrl+Break";
+}
+
 InterruptWatch::~InterruptWatch()
 {
     SetConsoleCtrlHandler(onConsoleEvent, FALSE);
