@@ -15,4 +15,9 @@ namespace Console {
 // already a file or a pipe.
 void print(std::FILE *stream, const QString &text);
 
+// Attaches to that console at once, as print() does on its first text, so
+// that the console's Ctrl+C and Ctrl+Break reach the program before it has
+// written anything; nothing elsewhere.
+void attach();
+
 } // namespace Console

@@ -1,5 +1,7 @@
 #include "interruptwatch.h"
 
+#include "console.h"
+
 #include <QMetaObject>
 #include <QPointer>
 
@@ -31,6 +33,9 @@ InterruptWatch::InterruptWatch(QObject *parent)
     : QObject(parent)
 {
     current = this;
+    // The console's events reach a program of the Windows subsystem only
+    // once it is attached to the console it was started from.
+    Console::attach();
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 

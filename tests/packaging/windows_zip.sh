@@ -3,7 +3,8 @@
 # letters outside ASCII, checks that it holds the licences of what it ships,
 # and runs the program from there with nothing of the build or of Qt on
 # Wine's DLL path and without Wine's own zlib1.dll: it answers --version,
-# finds its network module for --check, and opens its window on Qt's Windows
+# finds its network module for --check, answers in order at cmd's prompt
+# through its console twin sorvane.com, and opens its window on Qt's Windows
 # platform, loading the platform and style plugins from its own folder.
 #
 #   windows_zip.sh WINE_RUN ZIP WORK_DIR
@@ -51,6 +52,24 @@ shipped "$program" --check http://www.example.com/ >"$work/check.out" 2>"$work/c
 [ "$status" -eq 1 ] || fail "--check against a closed port ended with $status, not 1"
 grep -q "could not be reached" "$work/check.err" \
     || fail "--check did not reach the network module: $(cat "$work/check.err")"
+
+# A line typed at cmd's prompt in the program's folder (cmd reads it from a
+# pipe here, as typed, and echoes nothing of it), with what cmd printed: its
+# prompt holds the folder's name in the ANSI code page, read here as bytes.
+# (Wine's cmd needs Wine's zlib1.dll itself.)
+at_prompt() { printf '%s\r\n' "$1" | (cd "$folder/Sorvane" && "$wine_run" cmd 2>&1) | tr -d '\r'; }
+# "sorvane" there is sorvane.com, which cmd waits for, unlike the Windows
+# program sorvane.exe: the answer comes right after the prompt it was typed
+# at, before the next one, and the exit status is set for what follows.
+[ -f "$folder/Sorvane/sorvane.com" ] || fail "the zip has no Sorvane/sorvane.com"
+typed=$(at_prompt "sorvane --version")
+prompt=$(LC_ALL=C grep -o '^[A-Z]:\\.*>' <<<"$typed" | head -n 1)
+[ -n "$prompt" ] || fail "cmd showed no prompt: $typed"
+[[ "$typed" == *"${prompt}sorvane 1.0.0.0"$'\n\n'"$prompt" ]] \
+    || fail "typed at cmd's prompt, 'sorvane --version' did not answer before the next prompt: $typed"
+typed=$(at_prompt "sorvane --check ftp://www.example.com/ & if errorlevel 2 echo exit status 2")
+[[ "$typed" == *"sorvane: --check needs an http or https address"*"exit status 2"* ]] \
+    || fail "typed at cmd's prompt, a wrong --check did not end with status 2 before the next command: $typed"
 
 QT_QPA_PLATFORM=windows QT_DEBUG_PLUGINS=1 QT_FORCE_STDERR_LOGGING=1 \
     shipped "$program" 2>"$work/window.err" &
