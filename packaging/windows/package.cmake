@@ -39,14 +39,17 @@ foreach(file IN LISTS files)
     string(REPLACE "/" "\\" file "${file}")
     string(APPEND removals "Delete \"$INSTDIR\\${file}\"\n")
 endforeach()
+set(folder_removals "")
 foreach(folder IN LISTS folders)
     string(REPLACE "/" "\\" folder "${folder}")
-    string(APPEND removals "RMDir \"$INSTDIR\\${folder}\"\n")
+    string(APPEND folder_removals "RMDir \"$INSTDIR\\${folder}\"\n")
 endforeach()
 get_filename_component(nsi_dir "${NSI}" DIRECTORY)
 file(WRITE "${nsi_dir}/installed-files.nsh" "${removals}")
+file(WRITE "${nsi_dir}/installed-folders.nsh" "${folder_removals}")
 
 file(REMOVE "${INSTALLER}")
 execute_process(COMMAND "${MAKENSIS}" -V2 -NOCD "-DSTAGE_DIR=${STAGE_DIR}" "-DOUTFILE=${INSTALLER}"
-                        "-DINSTALLED_FILES=${nsi_dir}/installed-files.nsh" "${NSI}"
+                        "-DINSTALLED_FILES=${nsi_dir}/installed-files.nsh"
+                        "-DINSTALLED_FOLDERS=${nsi_dir}/installed-folders.nsh" "${NSI}"
                 COMMAND_ERROR_IS_FATAL ANY)
