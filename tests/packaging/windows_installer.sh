@@ -4,17 +4,18 @@
 # user's programs folder, a Start-menu entry, an entry among the installed
 # programs with its size, links and version), runs the installed program,
 # installs again over it, and checks that neither the installer nor the
-# uninstaller touches anything while the program runs, and both say so with
-# their exit status. Then it uninstalls silently and checks that nothing it
+# uninstaller touches anything while the program runs: silent, both say so
+# with their exit status; run as a user runs them, both ask to close it. Then it uninstalls silently and checks that nothing it
 # added is left; and once more in a folder of the user's choosing, which a
 # second install without a folder goes to again.
 #
-#   windows_installer.sh WINE_RUN INSTALLER WORK_DIR
+#   windows_installer.sh WINE_RUN INSTALLER WORK_DIR INSTALLERCLICKER
 set -euo pipefail
 
 wine_run=$1
 installer=$2
 work=$3
+clicker=$4
 fail() { echo "$*"; exit 1; }
 unix_path() { "$wine_run" winepath -u "$1" | tr -d '\r'; }
 windows_path() { "$wine_run" winepath -w "$1" | tr -d '\r'; }
@@ -116,6 +117,22 @@ status=0
 status=0
 "$wine_run" "$default_dir/uninstall.exe" /S "_?=$(windows_path "$default_dir")" || status=$?
 [ "$status" -ne 0 ] || fail "the silent uninstall of a running Sorvane ended with 0"
+# Run as a user runs them, each asks to close Sorvane; cancelled, each ends
+# with 2.
+for asker in "$installer" "$default_dir/uninstall.exe"; do
+    status=0
+    if [ "$asker" = "$installer" ]; then
+        "$wine_run" "$asker" &
+    else
+        "$wine_run" "$asker" "_?=$(windows_path "$default_dir")" &
+    fi
+    asking=$!
+    question=$("$wine_run" "$clicker" 60 | tr -d '\r') || fail "$(basename "$asker"): $question"
+    wait $asking || status=$?
+    [ "$status" -eq 2 ] || fail "$(basename "$asker") ended with $status after its question was cancelled, not 2"
+    [[ "$question" == "Sorvane is running from "* ]] || fail "$(basename "$asker") asked: $question"
+    echo "$(basename "$asker") asked: $question"
+done
 (cd "$default_dir" && find . -type f -exec md5sum {} + | sort) >"$work/files-after"
 diff -u "$work/files-before" "$work/files-after" \
     || fail "the installer or the uninstaller changed the files of a running Sorvane"
