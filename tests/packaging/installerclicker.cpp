@@ -4,9 +4,10 @@
 // presses the button that goes on ("I Agree", "Install", "Uninstall"), and
 // once a message box saying that Sorvane is running shows, it prints the
 // box's text, answers it with Cancel and ends with 0. It ends with 1 when no
-// such box has shown within the seconds given.
+// such box has shown within the seconds given, or when TEXT is given and
+// none of the pages before the box showed it.
 //
-//   installerclicker.exe SECONDS
+//   installerclicker.exe SECONDS [TEXT]
 #include <windows.h>
 
 #include <cstdio>
@@ -21,10 +22,13 @@ struct Found {
     std::wstring boxText;
 };
 
+// The start of a window's text; asked for with WM_GETTEXT, as GetWindowText
+// reads only the captions of another program's windows.
 std::wstring textOf(HWND window)
 {
     wchar_t text[2048] = {};
-    GetWindowTextW(window, text, int(std::size(text)));
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), LPARAM(text), SMTO_ABORTIFHUNG, 2000, &copied);
     return text;
 }
 
@@ -51,21 +55,47 @@ BOOL CALLBACK look(HWND window, LPARAM parameter)
     return TRUE;
 }
 
+struct Seek {
+    std::wstring text;
+    bool seen = false;
+};
+
+BOOL CALLBACK seek(HWND window, LPARAM parameter)
+{
+    auto *wanted = reinterpret_cast<Seek *>(parameter);
+    if (IsWindowVisible(window) && textOf(window).find(wanted->text) != std::wstring::npos)
+        wanted->seen = true;
+    return TRUE;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    Seek wanted;
+    if (argc > 2) {
+        const int size = MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, nullptr, 0);
+        wanted.text.resize(std::size_t(size > 0 ? size - 1 : 0));
+        MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, wanted.text.data(), size);
+    }
+    wanted.seen = wanted.text.empty();
     const ULONGLONG until = GetTickCount64() + ULONGLONG(seconds) * 1000;
     while (GetTickCount64() < until) {
         Found found;
         EnumWindows(look, LPARAM(&found));
         if (found.box && found.boxText.find(L"is running") != std::wstring::npos) {
+            PostMessageW(found.box, WM_COMMAND, IDCANCEL, 0);
+            if (!wanted.seen) {
+                std::printf("no page showed '%ls'\n", wanted.text.c_str());
+                return 1;
+            }
             std::printf("%ls\n", found.boxText.c_str());
             std::fflush(stdout);
-            PostMessageW(found.box, WM_COMMAND, IDCANCEL, 0);
             return 0;
         }
+        if (found.setup && !wanted.seen)
+            EnumChildWindows(found.setup, seek, LPARAM(&wanted));
         if (found.setup) {
             const HWND next = GetDlgItem(found.setup, 1);
             if (next && IsWindowEnabled(next) && IsWindowVisible(next))

@@ -31,6 +31,10 @@ default_dir=$(unix_path "$(windows_variable LOCALAPPDATA)\\Programs\\Sorvane")
 shortcut=$(unix_path "$(windows_variable APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Sorvane.lnk")
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sorvane'
 
+# What an earlier run that failed half-way may have left in the prefix.
+"$wine_run" reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
+rm -rf "$default_dir" "$(unix_path 'C:\Chosen place')" "$shortcut"
+
 # Everything below C:\ except the temporary folders and Wine's own system
 # folder, which Wine itself writes to as programs run.
 tree() { (cd "$drive_c" && find . -path ./windows -prune -o -path '*/Temp' -prune -o -print | sort); }
@@ -119,15 +123,19 @@ status=0
 [ "$status" -ne 0 ] || fail "the silent uninstall of a running Sorvane ended with 0"
 # Run as a user runs them, each asks to close Sorvane; cancelled, each ends
 # with 2.
+# The installer's first page shows the notice of what it installs under which
+# licence.
 for asker in "$installer" "$default_dir/uninstall.exe"; do
     status=0
+    shown=()
     if [ "$asker" = "$installer" ]; then
         "$wine_run" "$asker" &
+        shown=("Sorvane itself is under the MIT licence")
     else
         "$wine_run" "$asker" "_?=$(windows_path "$default_dir")" &
     fi
     asking=$!
-    question=$("$wine_run" "$clicker" 60 | tr -d '\r') || fail "$(basename "$asker"): $question"
+    question=$("$wine_run" "$clicker" 60 "${shown[@]}" | tr -d '\r') || fail "$(basename "$asker"): $question"
     wait $asking || status=$?
     [ "$status" -eq 2 ] || fail "$(basename "$asker") ended with $status after its question was cancelled, not 2"
     [[ "$question" == "Sorvane is running from "* ]] || fail "$(basename "$asker") asked: $question"
