@@ -492,7 +492,7 @@ private:
         if (interrupted)
             Console::print(stderr, u"sorvane: stopped by %1; the results known before are printed, the rest were "
                                    u"not asked or not waited for.\n"_s
-                                       .arg(status == 130 ? u"SIGINT"_s : u"SIGTERM"_s));
+                                       .arg(QLatin1StringView(InterruptWatch::stopName(status))));
         if (!m_problem.isEmpty())
             Console::print(stderr, u"sorvane: %1\n"_s.arg(CheckCommand::printable(m_problem)));
         else if (m_taken == 0 && status == 2)

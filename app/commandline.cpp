@@ -16,6 +16,21 @@
 #include <utility>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
+// How the user stops a run, in the words of the platform.
+#ifdef Q_OS_WIN
+#define STOP_BY_130 "Ctrl+C"
+#define STOP_BY_143 "Ctrl+Break"
+#else
+#define STOP_BY_130 "SIGINT (Ctrl+C)"
+#define STOP_BY_143 "SIGTERM"
+#endif
+
 namespace CommandLine {
 
 namespace {
@@ -91,6 +106,18 @@ Request answering(Action action, const QString &text)
 QStringList arguments(int argc, char *argv[])
 {
     QStringList list;
+#ifdef Q_OS_WIN
+    // Windows hands a program its command line in UTF-16; argv is that line
+    // converted to the ANSI code page, which turns every character outside
+    // it into '?'. Read the line itself, split as the C runtime splits it.
+    int count = 0;
+    if (LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i)
+            list.append(QString::fromWCharArray(wide[i]));
+        LocalFree(wide);
+        return list;
+    }
+#endif
     for (int i = 0; i < argc; ++i)
         list.append(QString::fromLocal8Bit(argv[i]));
     return list;
@@ -127,7 +154,7 @@ Request parse(const QStringList &arguments)
         "  3    a checker could not read some page (the site's side)\n"
         "  4    some score is above --max-score\n"
         "  0    otherwise\n"
-        "  130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM, after printing every result known\n"
+        "  130  stopped by " STOP_BY_130 ", 143 by " STOP_BY_143 ", after printing every result known\n"
         "Before all of these: 1 when standard output cannot be written (said on standard\n"
         "error); a closed pipe (| head) ends the program quietly at once, as SIGPIPE does.\n"
         "\n"

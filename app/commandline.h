@@ -37,8 +37,9 @@ struct Request {
 // The longest --timeout taken, in seconds.
 inline constexpr int maxTimeoutSeconds = 600;
 
-// The arguments as the program was started with them, argv[0] first, decoded
-// as QCoreApplication decodes them but with nothing taken out.
+// The arguments as the program was started with them, argv[0] first, with
+// nothing taken out: on Windows read from the command line in UTF-16, as
+// QCoreApplication reads them there, elsewhere decoded from argv as it does.
 QStringList arguments(int argc, char *argv[]);
 
 // Needs no application object. Qt's own options (-platform, -style, ...)

@@ -35,4 +35,9 @@ std::optional<int> columns(std::FILE *stream);
 // file), rather than handing out one that lies.
 [[noreturn]] void fail(const QString &message);
 
+// Attaches to that console at once, as print() does on its first text, so
+// that the console's Ctrl+C and Ctrl+Break reach the program before it has
+// written anything; nothing elsewhere.
+void attach();
+
 } // namespace Console

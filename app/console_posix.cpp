@@ -10,6 +10,8 @@
 
 namespace Console {
 
+void attach() {}
+
 void print(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();

@@ -16,6 +16,11 @@ public:
     explicit InterruptWatch(QObject *parent = nullptr);
     ~InterruptWatch() override;
 
+    // How the user asks for a stop with the given exit status, in the
+    // words of the platform: "SIGINT" / "SIGTERM", on Windows "Ctrl+C" /
+    // "Ctrl+Break".
+    static const char *stopName(int exitStatus);
+
 signals:
     // The exit status that tells what stopped the program: 130 for SIGINT
     // (Ctrl+C), 143 for SIGTERM (Ctrl+Break).

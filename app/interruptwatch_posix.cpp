@@ -59,6 +59,11 @@ InterruptWatch::InterruptWatch(QObject *parent)
         ::sigaction(watched[i], &action, &previous[i]);
 }
 
+const char *InterruptWatch::stopName(int exitStatus)
+{
+    return exitStatus == 130 ? "SIGINT" : "SIGTERM";
+}
+
 InterruptWatch::~InterruptWatch()
 {
     if (pipeEnds[0] < 0)

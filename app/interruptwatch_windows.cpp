@@ -1,5 +1,7 @@
 #include "interruptwatch.h"
 
+#include "console.h"
+
 #include <QMetaObject>
 #include <QPointer>
 
@@ -35,7 +37,15 @@ InterruptWatch::InterruptWatch(QObject *parent)
     : QObject(parent)
 {
     current = this;
+    // The console's events reach a program of the Windows subsystem only
+    // once it is attached to the console it was started from.
+    Console::attach();
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+const char *InterruptWatch::stopName(int exitStatus)
+{
+    return exitStatus == 130 ? "Ctrl+C" : "Ctrl+Break";
 }
 
 InterruptWatch::~InterruptWatch()

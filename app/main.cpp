@@ -46,10 +46,19 @@ int main(int argc, char *argv[])
     auto app = std::make_unique<QApplication>(argc, argv);
     if (const std::optional<QByteArray> factor = scaleFactorToFitTheScreen()) {
         app.reset();
+        // Qt reads the factor once, as the application starts; the
+        // variable is then put back as it was, so that the programs the
+        // window starts (the browser) are not drawn at the window's scale.
+        const bool wasSet = qEnvironmentVariableIsSet("QT_SCALE_FACTOR");
+        const QByteArray was = qgetenv("QT_SCALE_FACTOR");
         qputenv("QT_SCALE_FACTOR", *factor);
         argc = givenArgc;
         std::copy(given.begin(), given.end(), argv);
         app = std::make_unique<QApplication>(argc, argv);
+        if (wasSet)
+            qputenv("QT_SCALE_FACTOR", was);
+        else
+            qunsetenv("QT_SCALE_FACTOR");
     }
     setApplicationIdentity();
 

@@ -6,13 +6,63 @@
 #include "assets/sorvaneassets.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPoint>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <shellscalingapi.h>
+#endif
 
 namespace {
+
+#ifdef Q_OS_WIN
+// Where Windows puts a new window that names no place of its own, in Qt's
+// coordinates: the place the program's starter asked for (a shortcut's, or
+// STARTUPINFO's), else the next of Windows' cascade. Qt would centre the
+// window on its screen instead, so that every start of the program opens
+// exactly over the one before. Windows tells the place only by placing a
+// window: a hidden one, made and destroyed here, takes it.
+std::optional<QPoint> windowsDefaultPlace()
+{
+    const HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!probe)
+        return std::nullopt;
+    RECT frame{};
+    const bool placed = GetWindowRect(probe, &frame);
+    DestroyWindow(probe);
+    if (!placed)
+        return std::nullopt;
+    // Qt takes a window's place for that of its visible frame and moves it
+    // left by the invisible resize border that Windows 10 draws no frame in,
+    // as wide as it reckons it at the monitor's DPI: that is added back, so
+    // that the window's whole frame is where the hidden one's was.
+    QPoint native(frame.left, frame.top);
+    UINT dpiX = 0;
+    UINT dpiY = 0;
+    const HMONITOR monitor = MonitorFromPoint(POINT{frame.left, frame.top}, MONITOR_DEFAULTTONULL);
+    if (monitor && SUCCEEDED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
+        native.rx() += GetSystemMetricsForDpi(SM_CXSIZEFRAME, dpiX) + GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpiX);
+    // Qt keeps each screen's top left corner where Windows has it, and
+    // scales what lies beyond it by the screen's device pixel ratio.
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QPoint origin = screen->geometry().topLeft();
+        const QRect nativeArea(origin, screen->geometry().size() * screen->devicePixelRatio());
+        if (nativeArea.contains(native))
+            return origin + (native - origin) / screen->devicePixelRatio();
+    }
+    return std::nullopt;
+}
+#endif
 
 void setTableCursors(QWidget &window)
 {
@@ -64,5 +114,11 @@ void showWizard(QWidget &window)
         QApplication::setWindowIcon(Assets::programIcon());
         setTableCursors(window);
     });
+#ifdef Q_OS_WIN
+    if (QGuiApplication::platformName() == QLatin1String("windows")) {
+        if (const std::optional<QPoint> place = windowsDefaultPlace())
+            window.move(*place);
+    }
+#endif
     window.show();
 }

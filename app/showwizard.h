@@ -14,7 +14,8 @@ class QWidget;
 // building and painting the whole window, and a task bar can show the icon a
 // moment later just as well; nobody can point at a picture before it is
 // drawn, and its cursor is read and scaled at the scale of the screen the
-// window opened on.
+// window opened on. On Windows the window goes where Windows puts a new
+// window by default; Qt itself would centre it on its screen.
 void showWizard(QWidget &window);
 
 // The scale at which to draw the wizard when at the screen's own scale,

@@ -1,6 +1,7 @@
 #include "cursorfile.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPixmap>
 
 #include <algorithm>
@@ -112,10 +113,19 @@ QCursor cursorFromFile(const QString &path, qreal scale)
     const QPoint hotSpot = cursorFileHotSpot(data);
     if (qFuzzyCompare(scale, qreal(1)))
         return QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
-    // X takes the cursor's pixels and hot spot as they are, whatever the
-    // pixmap's device pixel ratio, so both are given in screen pixels.
     const QSize size(int(std::lround(image.width() * scale)), int(std::lround(image.height() * scale)));
     const QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Qt's Windows platform scales a cursor's pixmap by the screen's factor
+    // over the pixmap's own device pixel ratio, and its hot spot by the
+    // screen's factor: there the scaled image carries the scale as its ratio
+    // and the hot spot stays in the file's pixels. X takes the cursor's pixels
+    // and hot spot as they are, whatever the ratio, so elsewhere both are
+    // given in screen pixels.
+    if (QGuiApplication::platformName() == QLatin1String("windows")) {
+        QPixmap pixmap = QPixmap::fromImage(scaled);
+        pixmap.setDevicePixelRatio(scale);
+        return QCursor(pixmap, hotSpot.x(), hotSpot.y());
+    }
     return QCursor(QPixmap::fromImage(scaled), int(std::lround(hotSpot.x() * scale)),
                    int(std::lround(hotSpot.y() * scale)));
 }

@@ -26,7 +26,8 @@ qreal cursorScale(qreal devicePixelRatio, const QByteArray &xcursorSize);
 
 // The cursor held in the .cur file at path (a resource path works too), with
 // its own hot spot, drawn `scale` times its size, smoothly, with the hot spot
-// moved along; the platform's pointing hand when the file cannot be read.
+// moved along, as large on the screen on Qt's Windows platform as on X; the
+// platform's pointing hand when the file cannot be read.
 QCursor cursorFromFile(const QString &path, qreal scale = 1);
 
 } // namespace Cursors

@@ -12,6 +12,16 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${ST
 file(GLOB_RECURSE libraries "${STAGE_DIR}/*.dll")
 execute_process(COMMAND "${STRIP}" --strip-unneeded ${libraries} COMMAND_ERROR_IS_FATAL ANY)
 
+# Text files with Windows' line ends, so that Notepad and `type` show them
+# as lines whatever they were written with.
+file(GLOB_RECURSE texts "${STAGE_DIR}/*.txt")
+foreach(text IN LISTS texts)
+    file(READ "${text}" content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE "${text}" "${content}")
+endforeach()
+
 get_filename_component(stage_parent "${STAGE_DIR}" DIRECTORY)
 get_filename_component(stage_name "${STAGE_DIR}" NAME)
 file(REMOVE "${ZIP}")
@@ -29,14 +39,17 @@ foreach(file IN LISTS files)
     string(REPLACE "/" "\\" file "${file}")
     string(APPEND removals "Delete \"$INSTDIR\\${file}\"\n")
 endforeach()
+set(folder_removals "")
 foreach(folder IN LISTS folders)
     string(REPLACE "/" "\\" folder "${folder}")
-    string(APPEND removals "RMDir \"$INSTDIR\\${folder}\"\n")
+    string(APPEND folder_removals "RMDir \"$INSTDIR\\${folder}\"\n")
 endforeach()
 get_filename_component(nsi_dir "${NSI}" DIRECTORY)
 file(WRITE "${nsi_dir}/installed-files.nsh" "${removals}")
+file(WRITE "${nsi_dir}/installed-folders.nsh" "${folder_removals}")
 
 file(REMOVE "${INSTALLER}")
 execute_process(COMMAND "${MAKENSIS}" -V2 -NOCD "-DSTAGE_DIR=${STAGE_DIR}" "-DOUTFILE=${INSTALLER}"
-                        "-DINSTALLED_FILES=${nsi_dir}/installed-files.nsh" "${NSI}"
+                        "-DINSTALLED_FILES=${nsi_dir}/installed-files.nsh"
+                        "-DINSTALLED_FOLDERS=${nsi_dir}/installed-folders.nsh" "${NSI}"
                 COMMAND_ERROR_IS_FATAL ANY)

@@ -41,6 +41,8 @@ private slots:
     void printsEachResultInInputOrderThenASummary();
     void givesTheSameResultsWhereverTheListComesFrom_data();
     void givesTheSameResultsWhereverTheListComesFrom();
+    void readsAListNamedAndWrittenInAnyScript_data();
+    void readsAListNamedAndWrittenInAnyScript();
     void exitStatusSaysWhatWentWrong_data();
     void exitStatusSaysWhatWentWrong();
     void refusesABadListBeforeAskingAnything_data();
@@ -168,6 +170,45 @@ void BatchRunTest::givesTheSameResultsWhereverTheListComesFrom()
     QCOMPARE(objects[1].value(u"css"_s).toObject(), (QJsonObject{{u"errors"_s, 4}, {u"warnings"_s, 1}}));
     QCOMPARE(objects[1].value(u"score"_s).toInt(), 9);
     QCOMPARE(checker.requestCount(), 6);
+}
+
+void BatchRunTest::readsAListNamedAndWrittenInAnyScript_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::newRow("Cyrillic") << u"списки адресов.txt"_s
+                              << QStringList{u"http://пример.рф/"_s, u"http://127.0.0.1:8765/страница"_s};
+    QTest::newRow("Greek") << u"διευθύνσεις.txt"_s
+                           << QStringList{u"http://παράδειγμα.δοκιμή/σελίδα"_s, u"https://www.example.com/?λέξη=τιμή"_s};
+}
+
+// The file's name comes through the command line, which on Windows must be
+// read in UTF-16 to name the file at all; the checkers are asked the UTF-8
+// of each address as the file holds it.
+void BatchRunTest::readsAListNamedAndWrittenInAnyScript()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, addresses);
+
+    Checker checker(Replies{});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(addresses.join(u'\n').toUtf8()) > 0);
+    file.close();
+
+    const Run run = runProgram(QStringList{"--input", path, "--json", "--quiet"} + checker.options());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(addressesOf(jsonLines(run.out)), addresses);
+    for (const Service service : Checkers::services) {
+        const QList<StandInServer::Request> requests = checker.requests(service);
+        QCOMPARE(requests.size(), addresses.size());
+        for (int i = 0; i < addresses.size(); ++i) {
+            const QByteArray sent = '=' + QUrl::toPercentEncoding(addresses[i]) + '&';
+            QVERIFY2(requests[i].target.contains(sent), requests[i].target.constData());
+        }
+    }
 }
 
 void BatchRunTest::exitStatusSaysWhatWentWrong_data()

@@ -303,7 +303,12 @@ void CommandLineTest::asksTheNamedCheckersAboutTheGivenAddress_data()
                                   << plain;
     for (const char *address : {"https://www.example.com/?a=1&b=2", "http://www.example.com/a%20b",
                                 "http://www.example.com/?-platform", "http://www.example.com/-style",
-                                "HTTP://WWW.EXAMPLE.COM/caf\u00e9", "http://[::1]:8080/"})
+                                "HTTP://WWW.EXAMPLE.COM/caf\u00e9", "http://[::1]:8080/",
+                                // Cyrillic and Greek, which no one 8-bit code page holds
+                                // with é: on Windows the command line comes in UTF-16,
+                                // and the checker must be asked the UTF-8 of what was typed.
+                                "http://127.0.0.1:8765/страница", "http://пример.рф/",
+                                "http://παράδειγμα.δοκιμή/σελίδα?λέξη=τιμή"})
         QTest::addRow("%s", address) << QStringList{"--check", QString::fromUtf8(address)} + checkers
                                      << QString::fromUtf8(address);
 }
@@ -459,6 +464,13 @@ void CommandLineTest::answersWithoutADisplay()
         for (const char *option : {"--check <ADDRESS>", "--pagerank <N>", "--json", "--html-checker <URL>",
                                    "--css-checker <URL>", "SORVANE_HTML_CHECKER"})
             QVERIFY2(out.contains(QLatin1String(option)), option);
+        // A stop is asked for in the words of the platform.
+#ifdef Q_OS_WIN
+        QVERIFY2(out.contains(u"130  stopped by Ctrl+C, 143 by Ctrl+Break"), qPrintable(out));
+        QVERIFY2(!out.contains(u"SIGINT") && !out.contains(u"SIGTERM"), qPrintable(out));
+#else
+        QVERIFY2(out.contains(u"130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM"), qPrintable(out));
+#endif
     }
     if (error.isEmpty())
         QVERIFY2(err.isEmpty(), qPrintable(err));

@@ -64,28 +64,40 @@ QString ConsoleTest::screenText()
     return rows.join(u'\n');
 }
 
+// Each through sorvane.exe itself and through its console twin sorvane.com,
+// which hands sorvane.exe the console's own handles.
 void ConsoleTest::answersInTheConsoleItWasStartedFrom_data()
 {
+    QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("--version") << u"--version"_s << 0 << u"sorvane 1.0.0.0"_s;
-    QTest::newRow("--help") << u"--help"_s << 0 << u"Usage: sorvane [options]"_s;
-    QTest::newRow("wrong use") << u"--check not-an-address"_s << 2
-                               << u"sorvane: --check needs an http or https address"_s;
-    QTest::newRow("a checker that cannot be reached")
-        << u"--check http://www.example.com/"_s << 1 << u"Asking the markup checker at http://127.0.0.1:9/ \u2026"_s;
+    for (const char *program : {SORVANE_PROGRAM, SORVANE_CONSOLE_TWIN}) {
+        const QString path = QString::fromUtf8(program);
+        const QByteArray name = path.section(u'/', -1).toUtf8();
+        QTest::addRow("%s --version", name.constData()) << path << u"--version"_s << 0 << u"sorvane 1.0.0.0"_s;
+        QTest::addRow("%s --help", name.constData()) << path << u"--help"_s << 0 << u"Usage: sorvane [options]"_s;
+        QTest::addRow("%s, wrong use", name.constData())
+            << path << u"--check not-an-address"_s << 2 << u"sorvane: --check needs an http or https address"_s;
+        QTest::addRow("%s, a checker that cannot be reached", name.constData())
+            << path << u"--check http://www.example.com/"_s << 1
+            << u"Asking the markup checker at http://127.0.0.1:9/ \u2026"_s;
+        QTest::addRow("%s, an address in Cyrillic", name.constData())
+            << path << u"--check ftp://\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444/"_s << 2
+            << u"not 'ftp://\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444/'"_s;
+    }
 }
 
 void ConsoleTest::answersInTheConsoleItWasStartedFrom()
 {
+    QFETCH(QString, program);
     QFETCH(QString, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, shown);
 
     clearScreen();
-    const QString program = QDir::toNativeSeparators(QString::fromUtf8(SORVANE_PROGRAM));
+    program = QDir::toNativeSeparators(program);
     std::wstring commandLine = (u"\"%1\" %2"_s.arg(program, arguments)).toStdWString();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -2,8 +2,9 @@
 # Reads back from the built program file what Windows shows of it: the icon,
 # which must be the project's own, the version record (US English in the
 # Unicode code page, file and product version 1.0.0.0, the texts "1.00",
-# "Quembly" and "Sorvane"), and the subsystem, which must be the Windows one,
-# so that a double-click opens no console window.
+# "Quembly", "Sorvane" and the copyright), the application manifest, and the
+# subsystem, which must be the Windows one, so that a double-click opens no
+# console window.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(failures "")
@@ -68,6 +69,7 @@ expect_pair("CompanyName" "Quembly")
 expect_pair("ProductName" "Sorvane")
 expect_pair("FileVersion" "1.00")
 expect_pair("ProductVersion" "1.00")
+expect_pair("LegalCopyright" "Copyright (c) 2026 Quembly")
 utf16_hex("040904B0" table_hex)
 string(TOLOWER "${table_hex}" table_hex)
 if(NOT record MATCHES "${table_hex}")
@@ -83,6 +85,28 @@ utf16_hex("Translation" translation_hex)
 # The Translation value: language 0x0409, code page 1200 (0x04B0), little-endian.
 if(NOT record MATCHES "${translation_hex}0000(0000)?0904b004")
     fail("the Translation is not 0x0409 with code page 1200")
+endif()
+
+# The application manifest, which Windows reads before the program starts.
+execute_process(COMMAND "${WRESTOOL}" -x -t 24 -R "${EXE}" OUTPUT_VARIABLE manifest RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR manifest STREQUAL "")
+    fail("the program file has no application manifest")
+else()
+    foreach(pattern
+            # Windows 10 and 11 share one identifier.
+            "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"
+            "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8</activeCodePage>"
+            "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>"
+            "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, PerMonitor</dpiAwareness>"
+            "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>")
+        string(FIND "${manifest}" "${pattern}" at)
+        if(at EQUAL -1)
+            fail("the manifest lacks ${pattern}")
+        endif()
+    endforeach()
+    if(manifest MATCHES "@[A-Z_]+@")
+        fail("the manifest's ${CMAKE_MATCH_0} was left unfilled")
+    endif()
 endif()
 
 execute_process(COMMAND "${OBJDUMP}" -p "${EXE}" OUTPUT_VARIABLE headers RESULT_VARIABLE result)

@@ -22,7 +22,8 @@ foreach(pattern
         "\nFILEVERSION[ \t]+${numbers}\n" "\nPRODUCTVERSION[ \t]+${numbers}\n" "BLOCK[ \t]+\"040904B0\""
         "VALUE[ \t]+\"Translation\",[ \t]*0x0409,[ \t]*1200" "VALUE[ \t]+\"FileVersion\",[ \t]*\"${text}\""
         "VALUE[ \t]+\"ProductVersion\",[ \t]*\"${text}\"" "VALUE[ \t]+\"CompanyName\",[ \t]*\"Quembly\""
-        "VALUE[ \t]+\"ProductName\",[ \t]*\"Sorvane\"")
+        "VALUE[ \t]+\"ProductName\",[ \t]*\"Sorvane\"" "VALUE[ \t]+\"LegalCopyright\",[ \t]*\"Copyright \\(c\\) [0-9]+ Quembly\""
+        "\n1[ \t]+24[ \t]+\"[^\"]+sorvane\\.manifest\"")
     if(NOT rc MATCHES "${pattern}")
         string(APPEND failures "  no match for ${pattern}\n")
     endif()
