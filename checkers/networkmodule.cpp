@@ -32,6 +32,20 @@ EngineProvider *&loadedProvider()
     return provider;
 }
 
+// The module file that could not be loaded, and why: it is not tried again,
+// so that every checker and every address of a run gets the same reason
+// from one attempt.
+struct Refusal {
+    QString module;
+    QString why;
+};
+
+Refusal &refusal()
+{
+    static Refusal refused;
+    return refused;
+}
+
 // The provider in module, or null with why set. Nothing of the file is
 // mapped or run before its metadata has been read and found to be ours: a
 // file that is missing, empty, cut short, damaged, or a library or plugin of
@@ -125,8 +139,10 @@ std::unique_ptr<Engine> makeEngine(EngineSink *sink, const QByteArray &userAgent
         const QString module = file();
         if (module.isEmpty())
             problem = u"the program's own folder is not known"_s;
-        else
-            provider = load(module, &problem);
+        else if (refusal().module == module)
+            problem = refusal().why;
+        else if (!(provider = load(module, &problem)))
+            refusal() = {module, problem};
     }
     if (provider) {
         if (Engine *engine = provider->makeEngine(sink, userAgent))

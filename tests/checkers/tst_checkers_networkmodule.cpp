@@ -61,6 +61,7 @@ private slots:
     void unusableModuleFailsLaterAsUnreachableNamingIt_data();
     void unusableModuleFailsLaterAsUnreachableNamingIt();
     void failureReplacedBeforeItIsDeliveredIsNeverDelivered();
+    void unusableModuleIsTriedOnceARun();
     void programWithAnUnusableModuleEndsWithTheReason_data();
     void programWithAnUnusableModuleEndsWithTheReason();
     void programFindsItsModuleFromItsRealPath_data();
@@ -305,6 +306,24 @@ void TestCheckersNetworkModule::failureReplacedBeforeItIsDeliveredIsNeverDeliver
     QCoreApplication::processEvents();
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().at(1).toULongLong(), second);
+}
+
+void TestCheckersNetworkModule::unusableModuleIsTriedOnceARun()
+{
+    const QString file = m_dir.filePath(u"tried-once/module.so"_s);
+    QVERIFY(place(Module::Empty, file));
+    Checkers::NetworkModule::setFile(file);
+    QString first;
+    QVERIFY(!Checkers::NetworkModule::makeEngine(nullptr, "test", &first));
+    QVERIFY2(first.contains(u"is empty"_s), qPrintable(first));
+
+    // Were it tried again, the intact module now in its place would load.
+    QVERIFY(place(Module::Intact, file));
+    for (int checker = 0; checker < 2; ++checker) {
+        QString again;
+        QVERIFY(!Checkers::NetworkModule::makeEngine(nullptr, "test", &again));
+        QCOMPARE(again, first);
+    }
 }
 
 TestCheckersNetworkModule::Run TestCheckersNetworkModule::runCheck(const QString &program, StandInServer &server)
