@@ -222,6 +222,7 @@ void BatchOutputTest::firstSignalDecidesTheExitStatus()
     QVERIFY(dir.isValid());
     const QString list = writeList(dir, addresses);
     Checker checker(slowReplies(addresses, 5s));
+    int termFirst = 0;
     for (int round = 0; round < 4; ++round) {
         QProcess program;
         QVERIFY(startProgram(program, QStringList{u"--input"_s, list, u"--json"_s, u"--quiet"_s} + checker.options()));
@@ -244,8 +245,18 @@ void BatchOutputTest::firstSignalDecidesTheExitStatus()
         QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30'000));
         err += program.readAllStandardError();
         QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(u"round %1: killed; "_s.arg(round) + err));
-        QVERIFY2(program.exitCode() == 143, qPrintable(u"round %1: %2; "_s.arg(round).arg(program.exitCode()) + err));
+        // The program's own threads may take the two signals at one instant,
+        // and then either is the first it sees; whichever it names, its exit
+        // status is that signal's, and no later signal changes it.
+        const bool saysTerm = err.contains("stopped by SIGTERM");
+        const bool saysInt = err.contains("stopped by SIGINT");
+        QVERIFY2(saysTerm != saysInt, qPrintable(u"round %1: "_s.arg(round) + err));
+        QVERIFY2(program.exitCode() == (saysTerm ? 143 : 130),
+                 qPrintable(u"round %1: %2; "_s.arg(round).arg(program.exitCode()) + err));
+        termFirst += saysTerm ? 1 : 0;
     }
+    // Taken one after the other, as they mostly are, SIGTERM comes first.
+    QVERIFY2(termFirst > 0, "SIGINT was taken first in every round");
 #endif
 }
 
