@@ -7,13 +7,24 @@
 #include <QIODevice>
 #include <QMetaObject>
 #include <QObject>
+#include <QStringDecoder>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +36,110 @@ namespace {
 // list's, and is not read into memory whole.
 constexpr qint64 maxLineBytes = 64 * 1024;
 
+bool &inputWasClosed()
+{
+    static bool closed = false;
+    return closed;
+}
+
+// What the reading thread reads through: the descriptor of standard input
+// or of the file opened once, read a piece at a time, each read taking
+// whatever has come.
+class Descriptor
+{
+public:
+    explicit Descriptor(const QString &path)
+        : m_own(path != "-"_L1)
+    {
+        if (!m_own) {
+            m_fd = inputWasClosed() ? -1 : 0;
+#ifdef Q_OS_WIN
+            if (m_fd == 0)
+                _setmode(m_fd, _O_BINARY);
+#endif
+            return;
+        }
+#ifdef Q_OS_WIN
+        m_fd = _wopen(reinterpret_cast<const wchar_t *>(path.utf16()), _O_RDONLY | _O_BINARY);
+#else
+        do
+            m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        while (m_fd < 0 && errno == EINTR);
+#endif
+        if (m_fd < 0)
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~Descriptor()
+    {
+        if (m_own && m_fd >= 0) {
+#ifdef Q_OS_WIN
+            _close(m_fd);
+#else
+            ::close(m_fd);
+#endif
+        }
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    // Why it cannot be read, when it cannot.
+    QString error() const
+    {
+        if (!m_own && m_fd < 0)
+            return u"standard input is closed"_s;
+        return m_error;
+    }
+
+    // Bytes read into data, 0 at the end, -1 on an error (then error()).
+    qint64 read(char *data, qint64 size)
+    {
+        if (m_fd < 0)
+            return -1;
+        for (;;) {
+#ifdef Q_OS_WIN
+            const qint64 got = _read(m_fd, data, unsigned(size));
+#else
+            const qint64 got = ::read(m_fd, data, std::size_t(size));
+#endif
+            if (got >= 0)
+                return got;
+            if (errno == EINTR)
+                continue;
+            m_error = !m_own && errno == EBADF ? u"standard input is closed"_s
+                                               : QString::fromLocal8Bit(std::strerror(errno));
+            return -1;
+        }
+    }
+
+private:
+    bool m_own;
+    int m_fd = -1;
+    QString m_error;
+};
+
 } // namespace
+
+void guardStandardStreams()
+{
+#ifndef Q_OS_WIN
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open() gives the lowest free number: this one. Standard output
+        // gets /dev/null for reading only, so that writing it fails.
+        const int opened = ::open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
+        if (opened != fd && opened >= 0)
+            ::close(opened);
+        if (fd == 0)
+            inputWasClosed() = true;
+    }
+#endif
+}
+
+bool standardInputWasClosed()
+{
+    return inputWasClosed();
+}
 
 std::optional<QString> addressOnLine(const QString &line)
 {
@@ -63,17 +177,32 @@ std::optional<Entry> ArgumentSource::next()
     return Entry{m_addresses[at], at + 1};
 }
 
-DeviceLines::DeviceLines(QIODevice *device)
+DeviceLines::DeviceLines(QIODevice *device, std::optional<qint64> byteLimit)
     : m_device(device)
+    , m_byteLimit(byteLimit)
 {
 }
 
 LineReader::Status DeviceLines::read(QByteArray &line, QString &error)
 {
-    // readLine() reads one byte less than it is given.
-    line = m_device->readLine(maxLineBytes + 2);
-    if (!line.isEmpty())
+    // readLine() reads one byte less than it is given. Into a buffer kept
+    // from line to line: one of 64 KiB made for each line cost more than
+    // the rest of the reading.
+    qint64 room = maxLineBytes + 2;
+    if (m_byteLimit) {
+        const qint64 left = *m_byteLimit - m_device->pos();
+        if (left <= 0)
+            return Status::End;
+        room = qMin(room, left + 1);
+    }
+    if (m_buffer.size() < maxLineBytes + 2)
+        m_buffer.resize(maxLineBytes + 2);
+    const qint64 read = m_device->readLine(m_buffer.data(), room);
+    if (read > 0) {
+        line = QByteArray(m_buffer.constData(), qsizetype(read));
         return Status::Line;
+    }
+    line.clear();
     const auto *file = qobject_cast<QFileDevice *>(m_device);
     if (file && file->error() != QFileDevice::NoError) {
         error = file->errorString();
@@ -110,37 +239,59 @@ BackgroundLines::BackgroundLines(const QString &path)
 {
     m_shared->waker = new QObject;
     std::thread([shared = m_shared, path] {
-        QFile file;
-        const bool open = path == "-"_L1 ? file.open(stdin, QIODevice::ReadOnly)
-                                         : (file.setFileName(path), file.open(QIODevice::ReadOnly));
-        if (!open) {
+        const auto finish = [&](const QString &error) {
             const std::lock_guard lock(shared->mutex);
-            shared->error = file.errorString();
+            shared->error = error;
             shared->ended = true;
             shared->wake();
-            return;
-        }
-        DeviceLines reader(&file);
+        };
+        // Hands a line over once there is room for it; false once the
+        // reader is gone. The run is woken when the first line is ready.
+        const auto handOver = [&](QByteArray line) {
+            std::unique_lock lock(shared->mutex);
+            shared->room.wait(lock, [&] { return shared->lines.size() < Shared::capacity || shared->abandoned; });
+            if (shared->abandoned)
+                return false;
+            shared->lines.push_back(std::move(line));
+            if (shared->lines.size() == 1)
+                shared->wake();
+            return true;
+        };
+
+        Descriptor input(path);
+        if (!input.error().isEmpty())
+            return finish(input.error());
+        constexpr qint64 piece = 64 * 1024;
+        QByteArray pending;
         for (;;) {
-            {
-                std::unique_lock lock(shared->mutex);
-                shared->room.wait(lock, [&] { return shared->lines.size() < Shared::capacity || shared->abandoned; });
-                if (shared->abandoned)
+            const qsizetype held = pending.size();
+            pending.resize(held + piece);
+            const qint64 got = input.read(pending.data() + held, piece);
+            pending.resize(held + qMax(got, qint64(0)));
+            if (got < 0)
+                return finish(input.error());
+            qsizetype from = 0;
+            for (;;) {
+                const qsizetype feed = pending.indexOf('\n', from);
+                qsizetype end = -1;
+                if (feed >= 0 && feed - from <= maxLineBytes)
+                    end = feed + 1;
+                else if (pending.size() - from > maxLineBytes || (feed >= 0 && feed - from > maxLineBytes))
+                    end = from + maxLineBytes + 1; // cut, to be refused
+                else if (got == 0 && from < pending.size())
+                    end = pending.size(); // the last line, with no line feed
+                if (end < 0)
+                    break;
+                const bool cut = end - from > maxLineBytes && pending[end - 1] != '\n';
+                if (!handOver(pending.sliced(from, end - from)))
                     return;
+                from = end;
+                if (cut)
+                    return finish({});
             }
-            QByteArray line;
-            QString error;
-            const Status status = reader.read(line, error);
-            const std::lock_guard lock(shared->mutex);
-            if (status == Status::Line) {
-                shared->lines.push_back(line);
-            } else {
-                shared->error = error;
-                shared->ended = true;
-            }
-            shared->wake();
-            if (shared->ended)
-                return;
+            pending.remove(0, from);
+            if (got == 0)
+                return finish({});
         }
     }).detach();
 }
@@ -186,8 +337,8 @@ ListSource::ListSource(std::unique_ptr<LineReader> lines, QString name, std::opt
 {
 }
 
-ListSource::ListSource(QIODevice *device, QString name, std::optional<qint64> total)
-    : ListSource(std::make_unique<DeviceLines>(device), std::move(name), total)
+ListSource::ListSource(QIODevice *device, QString name, std::optional<qint64> total, std::optional<qint64> byteLimit)
+    : ListSource(std::make_unique<DeviceLines>(device, byteLimit), std::move(name), total)
 {
 }
 
@@ -214,7 +365,17 @@ std::optional<Entry> ListSource::next()
             return std::nullopt;
         }
         ++m_line;
-        const std::optional<QString> address = addressOnLine(QString::fromUtf8(bytes));
+        if (bytes.contains('\0')) {
+            m_problem = u"%1:%2: the line holds a NUL byte"_s.arg(m_name).arg(m_line);
+            return std::nullopt;
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(bytes);
+        if (utf8.hasError()) {
+            m_problem = u"%1:%2: the line is not UTF-8 text"_s.arg(m_name).arg(m_line);
+            return std::nullopt;
+        }
+        const std::optional<QString> address = addressOnLine(text);
         if (!address)
             continue;
         if (const std::optional<QString> problem = listProblem(u"%1:%2"_s.arg(m_name).arg(m_line), *address)) {
@@ -233,6 +394,7 @@ ListCheck checkList(QIODevice *device, const QString &name)
     while (source.next())
         ++check.addresses;
     check.problem = source.problem();
+    check.bytes = device->pos();
     return check;
 }
 

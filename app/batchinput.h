@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,16 @@ class QIODevice;
 // CheckCommand::addressProblem() as it is taken; Batch::Runner asks the
 // source for the next one whenever it has room.
 namespace Batch {
+
+// To be called first in main(), before any descriptor is opened: a standard
+// stream that the program was started without (closed) is given /dev/null,
+// so that no descriptor the program opens later (Qt's own among them) takes
+// its number and is read or written as that stream; standard output so
+// given cannot be written, so that its failure is said. Nothing on Windows.
+void guardStandardStreams();
+
+// Whether the program was started with standard input closed.
+bool standardInputWasClosed();
 
 // The address a line of a list holds, its surrounding blanks trimmed;
 // nothing for a blank line or one whose first non-blank is '#'.
@@ -63,19 +74,24 @@ public:
 };
 
 // Reads an open device, each read waiting for its line: for files, whose
-// lines are there to read.
+// lines are there to read. With byteLimit, no further than that offset: the
+// file as it stood when it was checked.
 class DeviceLines final : public LineReader
 {
 public:
-    explicit DeviceLines(QIODevice *device);
+    explicit DeviceLines(QIODevice *device, std::optional<qint64> byteLimit = std::nullopt);
     Status read(QByteArray &line, QString &error) override;
 
 private:
     QIODevice *m_device;
+    std::optional<qint64> m_byteLimit;
+    QByteArray m_buffer; // one line at most, kept from line to line
 };
 
 // Reads standard input ("-") or a pipe or other file that may have to be
-// waited for, on a thread of its own that keeps a few lines ready: a line
+// waited for, on a thread of its own that opens it once (a named pipe's
+// writer would see it closed and opened again) and keeps a few lines ready,
+// each read taking whatever has come, NUL bytes and all: a line
 // still to come never holds up the run's event loop, its answers, its
 // time-outs or a signal to stop. The thread ends at the end of the list; a
 // reader destroyed before leaves it waiting for its line, to end with the
@@ -111,12 +127,14 @@ private:
 };
 
 // The addresses of a list, a line at a time. `name` is how messages name
-// the list ("urls.txt", "-" for standard input).
+// the list ("urls.txt", "-" for standard input). A line that holds a NUL
+// byte or is not UTF-8 is refused with its number.
 class ListSource final : public AddressSource
 {
 public:
     ListSource(std::unique_ptr<LineReader> lines, QString name, std::optional<qint64> total = std::nullopt);
-    ListSource(QIODevice *device, QString name, std::optional<qint64> total = std::nullopt);
+    ListSource(QIODevice *device, QString name, std::optional<qint64> total = std::nullopt,
+               std::optional<qint64> byteLimit = std::nullopt);
 
     std::optional<Entry> next() override;
     std::optional<qint64> total() const override { return m_total; }
@@ -135,11 +153,13 @@ private:
 
 // Reads the whole list once, without keeping it, and gives how many
 // addresses it holds, or the first problem found (as ListSource::problem()
-// would give it). For a list that can be read twice, before anything is
-// asked.
+// would give it), and how far it was read. For a list that can be read
+// twice, before anything is asked; read again up to bytes, lines added
+// meanwhile are left out.
 struct ListCheck {
     qint64 addresses = 0;
     QString problem;
+    qint64 bytes = 0;
 };
 ListCheck checkList(QIODevice *device, const QString &name);
 

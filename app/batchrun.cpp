@@ -10,9 +10,11 @@
 #include "interruptwatch.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -116,7 +118,21 @@ public:
         : m_settings(settings)
         , m_started(QDateTime::currentDateTime())
     {
-        m_cases.open();
+        // Checked before anything is asked: a report without its cases would
+        // lie. Qt gives no temporary folder (and so would use the root)
+        // when TMPDIR names one that does not exist.
+        const QString folder = QDir::tempPath();
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            Console::fail(u"the JUnit report needs a temporary file, and the temporary folder (TMPDIR: \"%1\") "
+                          "does not exist"_s.arg(qEnvironmentVariable("TMPDIR")));
+        m_cases.setFileTemplate(folder + u"/sorvane-junit-XXXXXX"_s);
+        if (!m_cases.open())
+            Console::fail(u"the JUnit report needs a temporary file in %1, which cannot be made (%2)"_s.arg(
+                QDir::toNativeSeparators(folder), m_cases.errorString()));
+#ifndef Q_OS_WIN
+        // Open, it needs no name: nothing is left behind however the run ends.
+        QFile::remove(m_cases.fileName());
+#endif
         m_xml.setDevice(&m_cases);
         m_xml.setAutoFormatting(true);
         m_xml.setAutoFormattingIndent(2);
@@ -141,6 +157,10 @@ public:
         start.writeAttribute(u"timestamp"_s, m_started.toString(Qt::ISODate));
         start.writeAttribute(u"hostname"_s, QSysInfo::machineHostName());
         start.writeCharacters(QString());
+        if (m_xml.hasError() || !m_cases.flush())
+            Console::fail(u"the JUnit report's test cases could not be kept in a temporary file in %1 (%2); "
+                          "no report is printed"_s.arg(QDir::toNativeSeparators(QDir::tempPath()),
+                                                       m_cases.errorString()));
         // The cases' writer starts each case on a line of its own.
         Console::print(stdout, u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s + head);
 
@@ -277,7 +297,7 @@ private:
             m_timer->start(std::max(*next - now(), 0ms));
         if (m_sourceEnded && m_scheduler.isEmpty())
             end(false, m_taken == 0 && !m_request.input.isEmpty() ? 2 : 0);
-        else if (m_scheduler.hasRoom() && !m_sourceEnded)
+        else if (m_scheduler.hasRoom() && !m_sourceEnded && !m_source.isWaiting())
             QTimer::singleShot(0, this, &Runner::pump);
     }
 
@@ -472,6 +492,10 @@ int run(const Request &request)
         source = std::make_unique<ArgumentSource>(request.addresses);
     } else if (request.input == "-"_L1) {
         source = std::make_unique<ListSource>(std::make_unique<BackgroundLines>(u"-"_s), u"-"_s);
+    } else if (const QFileInfo info(request.input); info.exists() && !info.isFile() && !info.isDir()) {
+        // A named pipe or a device: opened once, by the thread that reads
+        // it, as opening may wait for a writer.
+        source = std::make_unique<ListSource>(std::make_unique<BackgroundLines>(request.input), request.input);
     } else {
         list.setFileName(request.input);
         if (!list.open(QIODevice::ReadOnly))
@@ -491,7 +515,8 @@ int run(const Request &request)
                 return refuse(u"--input: '%1' holds no address"_s.arg(request.input));
             total = check.addresses;
             list.seek(0);
-            source = std::make_unique<ListSource>(&list, request.input, total);
+            // As it stood when checked: lines added since are not read.
+            source = std::make_unique<ListSource>(&list, request.input, total, check.bytes);
         }
     }
 

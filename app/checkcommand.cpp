@@ -45,7 +45,21 @@ bool isControl(char32_t c)
 // RFC 3986 leaves out and QUrl's strict mode refuses.
 bool mustBeEncoded(char32_t c)
 {
-    return c == U' ' || isControl(c) || std::u32string_view(U"\"<>\\^`{|}").find(c) != std::u32string_view::npos;
+    switch (c) {
+    case U' ':
+    case U'"':
+    case U'<':
+    case U'>':
+    case U'\\':
+    case U'^':
+    case U'`':
+    case U'{':
+    case U'|':
+    case U'}':
+        return true;
+    default:
+        return isControl(c);
+    }
 }
 
 bool isHexDigit(char32_t c)
@@ -156,6 +170,11 @@ QJsonObject scoreObject(const QString &address, const Checkers::PerService<Check
 
 QString printable(const QString &text)
 {
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return isControl(c.unicode()) || c.isSurrogate();
+    });
+    if (plain)
+        return text;
     QString shown;
     for (const char32_t c : text.toStdU32String())
         shown += isControl(c) && c != U'\n' ? percentEncoded(c) : fromCodePoint(c);

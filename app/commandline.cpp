@@ -126,6 +126,8 @@ Request parse(const QStringList &arguments)
         "  4    some score is above --max-score\n"
         "  0    otherwise\n"
         "  130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM, after printing every result known\n"
+        "Before all of these: 1 when standard output cannot be written (said on standard\n"
+        "error); a closed pipe (| head) ends the program quietly at once, as SIGPIPE does.\n"
         "\n"
         "One --check ADDRESS without the options of many addresses (--input, --junit,\n"
         "--max-score, --jobs, --spacing, --quiet) prints what a list of one prints, its block\n"

@@ -14,10 +14,25 @@ namespace Console {
 // opens no console window; the first text written attaches to the console
 // of the program that started it, where its standard streams are not
 // already a file or a pipe.
+// A write to stdout that fails ends the program (writeFailed()), as does one
+// to stderr whose reader has gone; other failures on stderr are let pass.
 void print(std::FILE *stream, const QString &text);
 
 // How many columns the terminal (or console) that the stream shows on has
 // now; nothing when the stream is no terminal or its size is not known.
 std::optional<int> columns(std::FILE *stream);
+
+// Ends the program after a failed write to stream, error being the errno
+// found: at once and quietly when stream is a pipe whose reader has gone
+// (EPIPE), as other command-line tools end, by SIGPIPE (on Windows with
+// exit status 141, the shells' figure for it); otherwise with exit status 1
+// after saying on standard error what could not be written and why. What
+// was printed before stays as it is; nothing more is asked.
+[[noreturn]] void writeFailed(std::FILE *stream, int error);
+
+// Ends the program with exit status 1 after saying "sorvane: <message>" on
+// standard error, for output that could not be made (a report's temporary
+// file), rather than handing out one that lies.
+[[noreturn]] void fail(const QString &message);
 
 } // namespace Console

@@ -1,4 +1,5 @@
 #include "applicationidentity.h"
+#include "batchinput.h"
 #include "batchrun.h"
 #include "checkcommand.h"
 #include "commandline.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    Batch::guardStandardStreams();
     const CommandLine::Request request = CommandLine::parse(CommandLine::arguments(argc, argv));
     switch (request.action) {
     case CommandLine::Action::Print:

@@ -8,7 +8,9 @@
 #     time from the moment the checker had sent more than the 8 MiB limit to
 #     the end of the connection, target at most 1 s;
 #   - an answer of one byte a second: the wall time of --check, target at
-#     most its 30 s time-out and a second.
+#     most its 30 s time-out and a second;
+#   - the endless chunked answer to a list of 64 addresses at --jobs 64, 128
+#     requests at once: the peak resident memory, target under 256 MiB.
 # Each figure is the median of BENCH_LIMITS_RUNS runs (default 5) with the
 # largest; a target counts as met only when the largest meets it.
 #
@@ -92,6 +94,24 @@ for mode in chunked gzip; do
     say "$(awk -v m="$sent_med" -v x="$sent_max" \
         'BEGIN { printf "    body sent by the checker a connection  %.1f MiB [%.1f]", m / 1048576, x / 1048576 }')"
 done
+
+echo "== Endless chunked answer to 64 addresses at --jobs 64: $runs runs"
+start_server chunked
+for i in $(seq 64); do echo "http://www.example.com/$i"; done >"$work/list"
+: >"$work/runs"
+for _ in $(seq "$runs"); do
+    status=0
+    /usr/bin/time -v -o "$work/time" "$sorvane" --input "$work/list" --jobs 64 --quiet \
+        --html-checker "http://127.0.0.1:$port/nu/" --css-checker "http://127.0.0.1:$port/css/" \
+        >/dev/null 2>"$work/check.err" || status=$?
+    awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time" >>"$work/runs"
+done
+stop_server
+read -r kib_med kib_max < <(median_max <"$work/runs")
+say ""
+say "  endless chunked answer, 64 addresses at --jobs 64 (exit status $status)"
+say "$(awk -v m="$kib_med" -v x="$kib_max" -v v="$(verdict "$kib_max" 262144)" \
+    'BEGIN { printf "    peak resident memory  %.1f MiB [%.1f]  target < 256 MiB: %s", m / 1024, x / 1024, v }')"
 
 if [ "$drip" = 1 ]; then
     echo "== One byte a second: $runs runs of up to 30 s"

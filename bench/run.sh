@@ -51,7 +51,7 @@ export SORVANE_HTML_CHECKER=http://127.0.0.1:9/ SORVANE_CSS_CHECKER=http://127.0
 
 source bench/common.sh
 bench_build "$build_dir" "${packages[@]}" \
-    -- bench_startup_sorvane bench_startup_minimal bench_idle bench_tick bench_checker
+    -- bench_startup_sorvane bench_startup_minimal bench_idle bench_tick bench_checker bench_listread
 # What the build left to be written out would otherwise be written while the
 # first start-ups are being timed.
 sync
@@ -61,6 +61,7 @@ startup_minimal=$(realpath "$build_dir/bin/bench_startup_minimal")
 idle=$(realpath "$build_dir/bin/bench_idle")
 tick=$(realpath "$build_dir/bin/bench_tick")
 checker=$(realpath "$build_dir/bin/bench_checker")
+listread=$(realpath "$build_dir/bin/bench_listread")
 vnu_cache=$(realpath "$build_dir")/vnu-cache
 
 work=$(mktemp -d)
@@ -315,6 +316,10 @@ if ((checker_runs > 0)); then
         vnu_pid=
     fi
 fi
+
+say ""
+say "A list of a million lines, both passes of --input FILE (target under 2 s each list):"
+"$listread" | sed 's/^/  /' >>"$report"
 
 echo
 cat "$report"

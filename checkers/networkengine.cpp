@@ -1,5 +1,8 @@
 #include "networkengine.h"
 
+#include "answerroom.h"
+#include "contentdecoder.h"
+
 #include <QDateTime>
 #include <QLatin1StringView>
 #include <QNetworkAccessManager>
@@ -11,6 +14,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -21,11 +25,8 @@ namespace {
 
 constexpr int maxRedirects = 5;
 // The most of an answer that Qt Network holds unread, as it came (compressed
-// or not), and the most of it read at a time, inflated. Qt takes in up to its
-// buffer again after each read, so a compressed answer is read in larger
-// pieces, lest it be taken in much faster than it is read.
+// or not), and so the most read from it at a time.
 constexpr qint64 readBuffer = 64 * 1024;
-constexpr qint64 readPiece = 1024 * 1024;
 
 // Why a redirect was not followed, naming where it pointed: its Location,
 // resolved against the address that answered with it.
@@ -70,15 +71,21 @@ private:
     struct Pending {
         QNetworkReply *reply = nullptr; // null when nothing is pending
         QTimer *deadline = nullptr;
-        QByteArray body;
+        QByteArray body;  // decoded
+        QByteArray coded; // read from the reply, not yet decoded
+        std::unique_ptr<ContentDecoder> decoder; // once the headers came
+        qint64 trailing = 0; // bytes after the end of a compressed stream
         std::chrono::milliseconds timeout{};
         int status = 0; // once the headers came
+        bool replyDone = false; // Qt Network has all of it, maybe not yet read here
+        bool large = false;     // holds a large room (AnswerRoom)
     };
 
     Pending &pending(Service service) { return m_pending[service]; }
     void headersArrived(Service service);
     void dataArrived(Service service);
     void replyFinished(Service service);
+    void conclude(Service service);
     void handOver(Service service);
     void fail(Service service, Failure failure, const QString &reason, const FailureDetail &detail = {});
     void timedOut(Service service, const QString &host, std::chrono::milliseconds timeout);
@@ -105,9 +112,16 @@ void NetworkEngine::drop(Pending &request)
         deadline->stop();
         deadline->deleteLater();
     }
+    AnswerRoom::release(&request);
     request.body.clear();
     request.body.squeeze();
+    request.coded.clear();
+    request.coded.squeeze();
+    request.decoder.reset();
+    request.trailing = 0;
     request.status = 0;
+    request.replyDone = false;
+    request.large = false;
 }
 
 void NetworkEngine::start(Service service, const QUrl &url, std::chrono::milliseconds timeout)
@@ -119,12 +133,13 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
     QNetworkRequest networkRequest(url);
     networkRequest.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     networkRequest.setRawHeader("Accept", "application/json");
+    // Asked for by name, Qt Network decodes nothing itself and hands the
+    // answer over as it came; it is decoded here, bounded (ContentDecoder).
+    // Left to Qt, it would also ask for codings whose decoders hold large
+    // windows and run unbounded on this thread.
+    networkRequest.setRawHeader("Accept-Encoding", acceptedCodings);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     networkRequest.setMaximumRedirectsAllowed(maxRedirects);
-    // A compressed answer is held to the limit as it is inflated, read by
-    // read; Qt's own check against answers that inflate far would end it
-    // first, with no reason given.
-    networkRequest.setDecompressedSafetyCheckThreshold(-1);
 
     QNetworkReply *reply = m_network->get(networkRequest);
     // Qt Network reads the socket on a thread of its own and, unbounded,
@@ -142,6 +157,8 @@ void NetworkEngine::start(Service service, const QUrl &url, std::chrono::millise
     // a server that keeps sending a little never resets it.
     request.deadline = new QTimer(this);
     request.deadline->setSingleShot(true);
+    // Never sooner than said: a coarse timer may fire 5 % early.
+    request.deadline->setTimerType(Qt::PreciseTimer);
     connect(request.deadline, &QTimer::timeout, this,
             [this, service, host = url.host(), timeout] { timedOut(service, host, timeout); });
     request.deadline->start(timeout);
@@ -152,7 +169,21 @@ void NetworkEngine::headersArrived(Service service)
     Pending &request = pending(service);
     if (!request.reply)
         return;
+    // Headers come again after a redirect followed: the answer starts anew.
+    request.body.clear();
+    request.coded.clear();
+    request.trailing = 0;
     request.status = request.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray coding = request.reply->rawHeader("Content-Encoding");
+    const bool redirect = request.status >= 300 && request.status < 400;
+    request.decoder = std::make_unique<ContentDecoder>(redirect ? ContentDecoder::Coding::Identity
+                                                                : ContentDecoder::codingOf(coding));
+    if (request.decoder->failed()) {
+        fail(service, Failure::BadAnswer,
+             u"the answer came compressed as \"%1\", which was not asked for"_s.arg(
+                 QString::fromLatin1(coding.left(40)).simplified()));
+        return;
+    }
     // An error page is read only as far as its message: its length does not matter.
     if (request.status >= 400)
         return;
@@ -164,20 +195,48 @@ void NetworkEngine::headersArrived(Service service)
 void NetworkEngine::dataArrived(Service service)
 {
     Pending &request = pending(service);
-    if (!request.reply)
+    QNetworkReply *reply = request.reply;
+    if (!reply)
         return;
-    // Read in bounded pieces, straight into the body, so that no more than
-    // the limit and one piece is ever held, however much the server sends.
-    // The body's room for that is taken at once: it never moves as it grows,
-    // and only what is read into it is ever touched.
+    if (!request.decoder)
+        headersArrived(service);
+    if (request.reply != reply)
+        return;
+    // Read in bounded pieces and decoded into the body, so that no more
+    // than the limit is ever held, however much the server sends or the
+    // answer inflates. Beyond its own room the answer waits for a large one.
     QByteArray &body = request.body;
-    if (body.capacity() < maxAnswerBytes + readPiece)
-        body.reserve(maxAnswerBytes + readPiece);
-    while (request.reply->bytesAvailable() > 0) {
-        const qsizetype held = body.size();
-        body.resize(held + readPiece);
-        const qint64 read = request.reply->read(body.data() + held, readPiece);
-        body.resize(held + qMax(read, qint64(0)));
+    ContentDecoder &decoder = *request.decoder;
+    const qint64 limit = request.status >= 400 ? errorPageBytes : maxAnswerBytes + 1;
+    for (;;) {
+        if (!request.large && body.size() >= AnswerRoom::ownRoom && limit > AnswerRoom::ownRoom) {
+            if (!AnswerRoom::take(&request, this, [this, service] { dataArrived(service); }))
+                return;
+            request.large = true;
+            body.reserve(limit);
+        }
+        const qint64 allowed = request.large ? limit : qMin(limit, AnswerRoom::ownRoom);
+        if (request.coded.size() < readBuffer && reply->bytesAvailable() > 0)
+            request.coded.append(reply->read(readBuffer - request.coded.size()));
+        if (request.coded.isEmpty())
+            break;
+        if (decoder.finished()) {
+            // What follows the end of a compressed stream is not read, yet
+            // still counts against the limit.
+            request.trailing += request.coded.size();
+            request.coded.clear();
+            if (request.trailing > maxAnswerBytes) {
+                fail(service, Failure::BadAnswer, tooLargeReason());
+                return;
+            }
+            continue;
+        }
+        const qsizetype used = decoder.decode(request.coded, body, qsizetype(allowed));
+        request.coded.remove(0, used);
+        if (decoder.failed()) {
+            fail(service, Failure::BadAnswer, u"the answer's compressed data are damaged"_s);
+            return;
+        }
         if (request.status >= 400 && body.size() >= errorPageBytes) {
             body.truncate(errorPageBytes);
             handOver(service);
@@ -187,21 +246,27 @@ void NetworkEngine::dataArrived(Service service)
             fail(service, Failure::BadAnswer, tooLargeReason());
             return;
         }
-        if (read <= 0)
-            return;
+        if (used == 0 && body.size() < allowed && reply->bytesAvailable() <= 0)
+            break; // the decoder needs more than has come
     }
+    if (request.replyDone)
+        conclude(service);
 }
 
 void NetworkEngine::replyFinished(Service service)
 {
     Pending &request = pending(service);
-    QNetworkReply *reply = request.reply;
-    if (!reply)
+    if (!request.reply)
         return;
+    request.replyDone = true;
     dataArrived(service);
-    if (request.reply != reply)
-        return;
+}
 
+// Once the whole answer is read and decoded: its end, as Qt Network gives it.
+void NetworkEngine::conclude(Service service)
+{
+    Pending &request = pending(service);
+    QNetworkReply *reply = request.reply;
     const QString host = reply->url().host();
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -217,6 +282,9 @@ void NetworkEngine::replyFinished(Service service)
         fail(service, Failure::Unreachable, u"no secure connection to %1 (%2)"_s.arg(host, reply->errorString()));
     } else if (error != QNetworkReply::NoError) {
         fail(service, Failure::Unreachable, u"%1 could not be reached (%2)"_s.arg(host, reply->errorString()));
+    } else if (request.decoder && request.decoder->coding() != ContentDecoder::Coding::Identity
+               && !request.decoder->finished()) {
+        fail(service, Failure::BadAnswer, u"the answer's compressed data end too soon"_s);
     } else {
         handOver(service);
     }

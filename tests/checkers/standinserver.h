@@ -27,6 +27,7 @@ public:
         QByteArray target; // path and query, as sent
         QByteArray host;
         QByteArray userAgent;
+        QByteArray acceptEncoding;
         // When the server had read the request's head.
         std::chrono::steady_clock::time_point received{};
     };
@@ -131,6 +132,8 @@ private:
                 request.host = value;
             else if (name == "user-agent")
                 request.userAgent = value;
+            else if (name == "accept-encoding")
+                request.acceptEncoding = value;
         }
         return request;
     }

@@ -47,6 +47,9 @@ private slots:
     void troubleEndsInAFailureResult();
     void notesAreBuiltFromWhatTheFailureCarries_data();
     void notesAreBuiltFromWhatTheFailureCarries();
+    void compressedAnswerIsDecodedOnlyInTheCodingsAskedFor_data();
+    void compressedAnswerIsDecodedOnlyInTheCodingsAskedFor();
+    void manyLargeAnswersAtOnceAllArrive();
     void endlessAnswerIsCutOffAtTheLimit_data();
     void endlessAnswerIsCutOffAtTheLimit();
     void tlsToAPlainServerFailsInTheHandshake();
@@ -132,6 +135,23 @@ std::function<QByteArray()> inflatingWithoutEnd(int windowBits)
         out.resize(out.size() - qsizetype(stream.avail_out));
         return out;
     };
+}
+
+// data compressed whole: gzip for windowBits 31, the zlib format for 15,
+// raw deflate for -15.
+QByteArray compressed(const QByteArray &data, int windowBits)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))) + 64, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(out.size() - qsizetype(stream.avail_out));
+    deflateEnd(&stream);
+    return out;
 }
 
 // Answers that never end, the body (inflated) in pieces of 64 KiB or 1 MiB.
@@ -452,6 +472,87 @@ void TestCheckersClient::notesAreBuiltFromWhatTheFailureCarries()
     QCOMPARE(result.detail.pageStatus.value_or(-1), detail.pageStatus.value_or(-1));
     result.reason.clear();
     QCOMPARE(Checkers::noteFor(result), note);
+}
+
+void TestCheckersClient::compressedAnswerIsDecodedOnlyInTheCodingsAskedFor_data()
+{
+    QTest::addColumn<QByteArray>("coding");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("refusal"); // empty when the counts come
+
+    const QByteArray markup = Checkers::sampleAnswer(Service::Markup, {2, 1});
+    const QByteArray gzip = compressed(markup, 31);
+    QTest::newRow("gzip") << QByteArray("gzip") << gzip << QString();
+    QTest::newRow("x-gzip, in capitals") << QByteArray("X-GZIP") << gzip << QString();
+    QTest::newRow("deflate in the zlib format") << QByteArray("deflate") << compressed(markup, 15) << QString();
+    QTest::newRow("deflate sent raw") << QByteArray("deflate") << compressed(markup, -15) << QString();
+    QTest::newRow("identity") << QByteArray("identity") << markup << QString();
+    // A brotli or zstd decoder may hold a window of up to 128 MiB and run
+    // for many seconds on one answer: they are never asked for, so never run.
+    QTest::newRow("brotli") << QByteArray("br") << QByteArray("\x1b\xff\xff\x0f", 4)
+                            << u"compressed as \"br\", which was not asked for"_s;
+    QTest::newRow("zstd") << QByteArray("zstd") << QByteArray("\x28\xb5\x2f\xfd\x04\x58", 6)
+                          << u"compressed as \"zstd\""_s;
+    QTest::newRow("codings stacked") << QByteArray("gzip, gzip") << compressed(gzip, 31)
+                                     << u"compressed as \"gzip, gzip\""_s;
+    QTest::newRow("gzip cut short") << QByteArray("gzip") << gzip.left(gzip.size() / 2) << u"end too soon"_s;
+    QByteArray damaged = gzip;
+    for (qsizetype i = 12; i < damaged.size() - 8; ++i)
+        damaged[i] = char(0xff);
+    QTest::newRow("gzip damaged") << QByteArray("gzip") << damaged << u"damaged"_s;
+}
+
+// The request asks for gzip and deflate alone, and the answer is decoded
+// here in either; any other coding is refused unread, naming it.
+void TestCheckersClient::compressedAnswerIsDecodedOnlyInTheCodingsAskedFor()
+{
+    QFETCH(QByteArray, coding);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, refusal);
+
+    StandInServer server([&](const StandInServer::Request &) {
+        return StandInServer::Reply{200, body, StandInServer::Mode::Complete,
+                                    {"Content-Type: application/json", "Content-Encoding: " + coding}};
+    });
+    QVERIFY(server.isListening());
+    Checkers::Client *client = newClient();
+    client->setBase(Service::Markup, QUrl::fromEncoded(server.origin() + "/nu/"));
+    client->check(Service::Markup, typedAddress);
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), 1, generous);
+
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests.first().acceptEncoding, QByteArray("gzip, deflate"));
+    const Checkers::Result &result = m_deliveries.first().result;
+    if (refusal.isEmpty()) {
+        QVERIFY2(result.ok(), qPrintable(result.reason));
+        QCOMPARE(result.counts, (Counts{2, 1}));
+    } else {
+        QVERIFY2(result.failure == Failure::BadAnswer, qPrintable(result.reason));
+        QVERIFY2(result.reason.contains(refusal), qPrintable(result.reason));
+    }
+}
+
+// The answers read at once share a bound: those beyond their own room wait
+// for one of a few larger ones, and each comes whole in the end.
+void TestCheckersClient::manyLargeAnswersAtOnceAllArrive()
+{
+    const QByteArray large = Checkers::sampleAnswer(Service::Markup, {20'000, 3});
+    QVERIFY(large.size() > 1024 * 1024);
+    StandInServerThread server([large](const StandInServer::Request &) {
+        return StandInServer::Reply{200, large, StandInServer::Mode::Complete};
+    });
+    QVERIFY(server.isListening());
+    constexpr int clients = 30;
+    for (int i = 0; i < clients; ++i) {
+        Checkers::Client *client = newClient();
+        client->setBase(Service::Markup, QUrl::fromEncoded(server.origin() + "/nu/"));
+        client->check(Service::Markup, typedAddress);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_deliveries.size(), clients, generous);
+    for (const Delivery &delivery : std::as_const(m_deliveries)) {
+        QVERIFY2(delivery.result.ok(), qPrintable(delivery.result.reason));
+        QCOMPARE(delivery.result.counts, (Counts{20'000, 3}));
+    }
 }
 
 void TestCheckersClient::endlessAnswerIsCutOffAtTheLimit_data()

@@ -34,8 +34,9 @@ declare -A sources=(
     [fields]="$here/fuzz_fields.cpp $root/scoring/score.cpp"
     [opener_check]="$here/fuzz_opener_check.cpp $root/links/exactaddress.cpp $root/links/weburl.cpp"
     [checker_answers]="$here/fuzz_checker_answers.cpp $root/checkers/answers.cpp"
+    [content_decoder]="$here/fuzz_content_decoder.cpp $root/checkers/contentdecoder.cpp -lz"
 )
-targets=(addresses fields opener_check checker_answers)
+targets=(addresses fields opener_check checker_answers content_decoder)
 
 for target in "${targets[@]}"; do
     echo "Building fuzz_$target"
