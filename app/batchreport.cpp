@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QXmlStreamWriter>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace Batch {
@@ -57,7 +59,37 @@ QString whyNotScored(const Outcome &outcome, const Assessment &assessment)
     return reasons.join(u"; "_s);
 }
 
+// The checker's messages kept, one a line, under its counts:
+// "  line 3, column 16: error: Stray end tag “p”."
+QStringList messageLines(const Checkers::Result &result)
+{
+    QStringList lines;
+    for (const Checkers::Message &message : result.messages) {
+        QString where;
+        if (message.line)
+            where = message.column ? u"line %1, column %2: "_s.arg(*message.line).arg(*message.column)
+                                   : u"line %1: "_s.arg(*message.line);
+        lines.append(u"  %1%2: %3"_s.arg(where, QLatin1String(Checkers::kindName(message.kind)), message.text));
+    }
+    return lines;
+}
+
 } // namespace
+
+QJsonArray messagesArray(const Checkers::Result &result)
+{
+    QJsonArray messages;
+    for (const Checkers::Message &message : result.messages) {
+        messages.append(QJsonObject{
+            {u"type"_s, QLatin1String(Checkers::kindName(message.kind))},
+            {u"line"_s, message.line ? QJsonValue(*message.line) : QJsonValue()},
+            {u"column"_s, message.column ? QJsonValue(*message.column) : QJsonValue()},
+            {u"message"_s, message.text},
+            {u"extract"_s, message.extract},
+        });
+    }
+    return messages;
+}
 
 Assessment assess(const Outcome &outcome, const Settings &settings)
 {
@@ -82,6 +114,12 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
     if (assessment.verdict != Verdict::NotScored) {
         QStringList lines = CheckCommand::scoreLines(outcome.address, countsOf(outcome), settings.pageRank,
                                                      *assessment.score);
+        // Each checker's messages after its two lines of counts, the later first.
+        for (const auto &[service, after] : {std::pair{Service::Style, 5}, std::pair{Service::Markup, 3}}) {
+            const QStringList messages = messageLines(outcome.results[service]);
+            for (qsizetype i = messages.size() - 1; i >= 0; --i)
+                lines.insert(after, messages[i]);
+        }
         if (assessment.verdict == Verdict::AboveMaxScore)
             lines.append(u"Above --max-score %1: fails"_s.arg(*settings.maxScore));
         return lines.join(u'\n');
@@ -93,6 +131,7 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
         if (result.ok()) {
             lines.append(u"%1 errors: %2"_s.arg(shortName(service)).arg(result.counts.errors));
             lines.append(u"%1 warnings: %2"_s.arg(shortName(service)).arg(result.counts.warnings));
+            lines.append(messageLines(result));
         } else {
             lines.append(u"%1: no counts from the %2 at %3 (%4): %5"_s.arg(
                 shortName(service), CheckCommand::serviceName(service),
@@ -117,6 +156,12 @@ QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Set
     QJsonObject object;
     if (assessment.verdict != Verdict::NotScored) {
         object = CheckCommand::scoreObject(outcome.address, countsOf(outcome), *assessment.score);
+        for (const Service service : services) {
+            const QString name = service == Service::Markup ? u"html"_s : u"css"_s;
+            QJsonObject answer = object.value(name).toObject();
+            answer.insert(u"messages"_s, messagesArray(outcome.results[service]));
+            object.insert(name, answer);
+        }
         if (settings.maxScore)
             object.insert(u"above_max_score"_s, assessment.verdict == Verdict::AboveMaxScore);
     } else {
@@ -124,9 +169,12 @@ QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Set
         for (const Service service : services) {
             const Checkers::Result &result = outcome.results[service];
             const QJsonObject answer =
-                result.ok() ? QJsonObject{{u"errors"_s, result.counts.errors}, {u"warnings"_s, result.counts.warnings}}
+                result.ok() ? QJsonObject{{u"errors"_s, result.counts.errors},
+                                          {u"warnings"_s, result.counts.warnings},
+                                          {u"messages"_s, messagesArray(result)}}
                             : QJsonObject{{u"error"_s, QLatin1String(Checkers::errorCode(result.failure))},
-                                          {u"message"_s, result.reason}};
+                                          {u"message"_s, result.reason},
+                                          {u"messages"_s, QJsonArray()}};
             object.insert(service == Service::Markup ? u"html"_s : u"css"_s, answer);
         }
         QJsonValue pageRank;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 
+class QJsonArray;
 class QXmlStreamWriter;
 
 // What one address of a batch run came to and how the run shows it: the
@@ -48,7 +49,8 @@ struct Assessment {
 Assessment assess(const Outcome &outcome, const Settings &settings);
 
 // The address's block of text, as --check prints it for one scored address,
-// and for one that was not scored what each checker said instead. No line
+// and for one that was not scored what each checker said instead; under
+// each checker's counts its messages kept, one an indented line. No line
 // feed at the end.
 QString textBlock(const Outcome &outcome, const Assessment &assessment, const Settings &settings);
 
@@ -58,8 +60,13 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
 // reason} in place of its counts, and "terms" and "score" null ("terms"
 // kept when the counts were too large, with "error": "score-out-of-range"
 // beside them).
-// With --max-score, "above_max_score" says whether it failed.
+// With --max-score, "above_max_score" says whether it failed. Each
+// checker's object has "messages", as messagesArray() gives them.
 QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Settings &settings);
+
+// The checker's messages kept: [{"type": "error" or "warning", "line",
+// "column" (each null when not given), "message", "extract"}, ...].
+QJsonArray messagesArray(const Checkers::Result &result);
 
 // The address's <testcase>, with a <failure> when its score is above
 // --max-score and an <error> when it could not be scored.

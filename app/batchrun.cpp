@@ -213,6 +213,7 @@ public:
             for (const Service service : services)
                 client->setBase(service, request.checkerBases[service]);
             client->setTimeout(request.timeout);
+            client->setKeptMessages(request.messages);
             // The scheduler asks again, so that a retry keeps to the spacing too.
             client->setWaitsForRetries(false);
             connect(client, &Checkers::Client::finished, this,

@@ -20,6 +20,10 @@
 // InterruptWatch. It needs an event loop (a QCoreApplication), no display.
 namespace Batch {
 
+// How many of each checker's messages are kept for each address unless
+// --messages says otherwise.
+inline constexpr int defaultMessages = 5;
+
 enum class Format { Text, JsonLines, JUnit };
 
 struct Request {
@@ -31,6 +35,7 @@ struct Request {
     int jobs = 1;
     Checkers::PerService<std::chrono::milliseconds> spacing; // start to start, for each service
     bool quiet = false;
+    int messages = defaultMessages; // of each checker kept for each address (--messages)
     Checkers::PerService<QUrl> checkerBases;
     std::chrono::milliseconds timeout{30'000};
     // One --check ADDRESS alone: the same results as in a list of one, with

@@ -157,6 +157,13 @@ Request parse(const QStringList &arguments)
     const QCommandLineOption junit(QStringLiteral("junit"),
                                    QStringLiteral("With --check or --input: print a JUnit XML report, one test "
                                                   "case for each address, for a CI server to read."));
+    const QCommandLineOption messages(QStringLiteral("messages"),
+                                      QStringLiteral("With --check or --input: show the first N of each checker's "
+                                                     "own messages (errors and warnings, with line and column) "
+                                                     "for each address, 0 to %1 (default %2; 0 for none).")
+                                          .arg(Checkers::maxKeptMessages)
+                                          .arg(Batch::defaultMessages),
+                                      QStringLiteral("N"));
     const QCommandLineOption maxScore(QStringLiteral("max-score"),
                                       QStringLiteral("With --check or --input: an address whose score is above N "
                                                      "fails (exit status 4; a failure in --junit)."),
@@ -187,7 +194,7 @@ Request parse(const QStringList &arguments)
                                                     "and in the window alike (default 30, at most %1).")
                                          .arg(maxTimeoutSeconds),
                                      QStringLiteral("SECONDS"));
-    parser.addOptions({help, version, check, input, pageRank, json, junit, maxScore, jobs, spacing, quiet,
+    parser.addOptions({help, version, check, input, pageRank, json, junit, messages, maxScore, jobs, spacing, quiet,
                        htmlChecker, cssChecker, timeout});
 
     std::vector<QCommandLineOption> qtOptionsKnown;
@@ -231,7 +238,7 @@ Request parse(const QStringList &arguments)
     }
     if (!checking && (parser.isSet(pageRank) || parser.isSet(json)))
         return refused(QStringLiteral("--pagerank and --json go with --check or --input"));
-    for (const QCommandLineOption *option : {&junit, &maxScore, &jobs, &spacing, &quiet}) {
+    for (const QCommandLineOption *option : {&junit, &messages, &maxScore, &jobs, &spacing, &quiet}) {
         if (!checking && parser.isSet(*option))
             return refused(QStringLiteral("--%1 goes with --check or --input").arg(option->names().constLast()));
     }
@@ -278,6 +285,14 @@ Request parse(const QStringList &arguments)
     const auto pageRankRefusal = [&]() -> std::optional<QString> {
         return given ? CheckCommand::pageRankProblem(*given) : std::nullopt;
     };
+    int kept = Batch::defaultMessages;
+    if (parser.isSet(messages)) {
+        const std::optional<int> chosen = wholeNumberFrom(parser.value(messages), 0, Checkers::maxKeptMessages);
+        if (!chosen)
+            return refused(QStringLiteral("--messages needs a whole number from 0 to %1, not '%2'")
+                               .arg(QString::number(Checkers::maxKeptMessages), parser.value(messages)));
+        kept = *chosen;
+    }
     const bool batch = addresses.size() > 1 || parser.isSet(input) || parser.isSet(junit) || parser.isSet(maxScore)
         || parser.isSet(jobs) || parser.isSet(spacing) || parser.isSet(quiet);
     if (!batch) {
@@ -289,6 +304,7 @@ Request parse(const QStringList &arguments)
             return refused(*problem);
         asked.pageRank = given;
         asked.json = parser.isSet(json);
+        asked.messages = kept;
         asked.checkerBases = request.checkerBases;
         asked.timeout = request.checkerTimeout;
         request.action = Action::Check;
@@ -355,6 +371,7 @@ Request parse(const QStringList &arguments)
         }
     }
     run.quiet = parser.isSet(quiet);
+    run.messages = kept;
     run.checkerBases = request.checkerBases;
     run.timeout = request.checkerTimeout;
     request.action = Action::Batch;

@@ -106,6 +106,11 @@ QUrl Client::base(Service service) const
     return m_bases[service];
 }
 
+void Client::setKeptMessages(int kept)
+{
+    m_keptMessages = std::clamp(kept, 0, maxKeptMessages);
+}
+
 void Client::setTimeout(std::chrono::milliseconds timeout)
 {
     m_timeout = timeout;
@@ -184,7 +189,7 @@ quint64 Client::check(Service service, const QString &typedAddress)
 
 void Client::answered(Service service, const Answer &answer)
 {
-    const Result result = readAnswer(service, answer);
+    const Result result = readAnswer(service, answer, m_keptMessages);
     Pending &request = pending(service);
     const std::optional<std::chrono::seconds> wait = result.detail.retryAfter;
     if (m_waitsForRetries && result.failure == Failure::RateLimited && !request.retried && wait

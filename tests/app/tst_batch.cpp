@@ -6,6 +6,7 @@
 #include "checkers/checkerclient.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -426,8 +427,10 @@ void BatchTest::aFailedAddressIsAJsonObjectToo()
     QCOMPARE(object.value(u"address"_s).toString(), u"http://a.example/"_s);
     QCOMPARE(object.value(u"html"_s).toObject(),
              (QJsonObject{{u"error"_s, u"page-not-fetched"_s},
-                          {u"message"_s, u"the checker could not fetch the page: HTTP 404"_s}}));
-    QCOMPARE(object.value(u"css"_s).toObject(), (QJsonObject{{u"errors"_s, 0}, {u"warnings"_s, 2}}));
+                          {u"message"_s, u"the checker could not fetch the page: HTTP 404"_s},
+                          {u"messages"_s, QJsonArray()}}));
+    QCOMPARE(object.value(u"css"_s).toObject(),
+             (QJsonObject{{u"errors"_s, 0}, {u"warnings"_s, 2}, {u"messages"_s, QJsonArray()}}));
     QCOMPARE(object.value(u"pagerank"_s).toInt(), 4);
     QVERIFY(object.value(u"score"_s).isNull());
     QVERIFY(object.value(u"terms"_s).isNull());

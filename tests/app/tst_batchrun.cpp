@@ -51,6 +51,8 @@ private slots:
     void asksAboutSeveralAddressesAtOnceWithJobs();
     void aSlowAddressLeavesTheOtherJobsBusy();
     void writesAJUnitReportThatJUnitReadersRead();
+    void showsEachCheckersFirstMessagesInEveryFormat_data();
+    void showsEachCheckersFirstMessagesInEveryFormat();
     void stopsOnASignalPrintingEveryResultKnown_data();
     void stopsOnASignalPrintingEveryResultKnown();
     void stopsOnASignalWhileTheListIsStillComing();
@@ -161,7 +163,9 @@ void BatchRunTest::givesTheSameResultsWhereverTheListComesFrom()
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     const QList<QJsonObject> objects = jsonLines(run.out);
     QCOMPARE(addressesOf(objects), addresses);
-    QCOMPARE(objects[1].value(u"css"_s).toObject(), (QJsonObject{{u"errors"_s, 4}, {u"warnings"_s, 1}}));
+    QJsonObject css = objects[1].value(u"css"_s).toObject();
+    QCOMPARE(css.take(u"messages"_s).toArray().size(), 5);
+    QCOMPARE(css, (QJsonObject{{u"errors"_s, 4}, {u"warnings"_s, 1}}));
     QCOMPARE(objects[1].value(u"score"_s).toInt(), 9);
     QCOMPARE(checker.requestCount(), 6);
 }
@@ -414,6 +418,65 @@ void BatchRunTest::writesAJUnitReportThatJUnitReadersRead()
         QVERIFY(each.value(u"time"_s).toDouble() >= 0);
         QCOMPARE(each.value(u"results"_s).toArray(), results[i]);
     }
+}
+
+void BatchRunTest::showsEachCheckersFirstMessagesInEveryFormat_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("kept");
+
+    QTest::newRow("the default") << QStringList{} << 5;
+    QTest::newRow("--messages 1") << QStringList{"--messages", "1"} << 1;
+    QTest::newRow("--messages 0") << QStringList{"--messages", "0"} << 0;
+}
+
+void BatchRunTest::showsEachCheckersFirstMessagesInEveryFormat()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, kept);
+
+    // Eight markup errors, a hostile one first, and one CSS warning.
+    QByteArray messages = R"({"type":"error","lastLine":2,"firstColumn":5,"message":"\"><img src=x onerror=alert(1)>\u001b[31m<script>","extract":"<b>"})";
+    for (int i = 0; i < 7; ++i)
+        messages += R"(,{"type":"error","lastLine":9,"message":"Stray end tag."})";
+    Replies replies;
+    replies.markup[u"http://a.example/"_s] = {200, R"({"messages":[)" + messages + "]}"};
+    replies.style[u"http://a.example/"_s] = counts(Service::Style, 0, 1);
+    Checker checker(replies);
+    const QStringList base = QStringList{"--check", "http://a.example/", "http://b.example/"} + options
+        + checker.options();
+    const QString hostile = u"\"><img src=x onerror=alert(1)> [31m<script>"_s;
+
+    const Run text = runProgram(base);
+    QVERIFY2(text.exitCode == 0, qPrintable(text.err));
+    const QStringList lines = text.out.split(u'\n');
+    const qsizetype warnings = lines.indexOf(u"HTML warnings: 0"_s);
+    QVERIFY2(warnings > 0, qPrintable(text.out));
+    if (kept > 0)
+        QCOMPARE(lines[warnings + 1], u"  line 2, column 5: error: "_s + hostile);
+    QCOMPARE(text.out.count(u"  line 9: error: Stray end tag."_s), std::max(kept - 1, 0));
+    QCOMPARE(text.out.count(u"  line 12: warning: Same color for background-color and color"_s), kept > 0 ? 1 : 0);
+    QVERIFY(lines[lines.indexOf(u"CSS warnings: 1"_s) + 1].startsWith(kept > 0 ? u"  line 12"_s : u"PageRank"_s));
+    QVERIFY2(!text.out.contains(u'\x1b'), qPrintable(text.out));
+
+    const Run json = runProgram(base + QStringList{"--json"});
+    QVERIFY2(json.exitCode == 0, qPrintable(json.err));
+    const QList<QJsonObject> objects = jsonLines(json.out);
+    QCOMPARE(objects.size(), 2);
+    const QJsonArray html = objects[0].value(u"html"_s).toObject().value(u"messages"_s).toArray();
+    QCOMPARE(html.size(), kept);
+    if (kept > 0)
+        QCOMPARE(html[0].toObject(), (QJsonObject{{u"type"_s, u"error"_s}, {u"line"_s, 2}, {u"column"_s, 5},
+                                                  {u"message"_s, hostile}, {u"extract"_s, u"<b>"_s}}));
+    QCOMPARE(objects[0].value(u"css"_s).toObject().value(u"messages"_s).toArray().size(), std::min(kept, 1));
+    QCOMPARE(objects[1].value(u"html"_s).toObject().value(u"messages"_s).toArray(), QJsonArray());
+
+    const Run junit = runProgram(base + QStringList{"--junit"});
+    QVERIFY2(junit.exitCode == 0, qPrintable(junit.err));
+    QCOMPARE(junit.out.count(u"  line 9: error: Stray end tag."_s), std::max(kept - 1, 0));
+    QCOMPARE(junit.out.contains(u"line 2, column 5: error: &quot;&gt;&lt;img src=x onerror=alert(1)&gt;"_s)
+                 || junit.out.contains(u"line 2, column 5: error: \"&gt;&lt;img src=x onerror=alert(1)&gt;"_s),
+             kept > 0);
 }
 
 void BatchRunTest::stopsOnASignalPrintingEveryResultKnown_data()
