@@ -100,6 +100,8 @@ Assessment assess(const Outcome &outcome, const Settings &settings)
     }
     const Scoring::ScoreResult score = CheckCommand::scoreOf(countsOf(outcome), settings.pageRank);
     assessment.score = score;
+    for (const Service service : services)
+        assessment.atLeast = assessment.atLeast || outcome.results[service].counts.atLeast;
     if (score.tooLarge || score.notANumber) {
         assessment.tooLarge = true;
         return assessment;
@@ -129,8 +131,10 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
     for (const Service service : services) {
         const Checkers::Result &result = outcome.results[service];
         if (result.ok()) {
-            lines.append(u"%1 errors: %2"_s.arg(shortName(service)).arg(result.counts.errors));
-            lines.append(u"%1 warnings: %2"_s.arg(shortName(service)).arg(result.counts.warnings));
+            lines.append(u"%1 errors: %2"_s.arg(shortName(service),
+                                                CheckCommand::countText(result.counts.errors, result.counts.atLeast)));
+            lines.append(u"%1 warnings: %2"_s.arg(shortName(service),
+                                                  CheckCommand::countText(result.counts.warnings, result.counts.atLeast)));
             lines.append(messageLines(result));
         } else {
             lines.append(u"%1: no counts from the %2 at %3 (%4): %5"_s.arg(
@@ -168,13 +172,11 @@ QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Set
         object.insert(u"address"_s, outcome.address);
         for (const Service service : services) {
             const Checkers::Result &result = outcome.results[service];
-            const QJsonObject answer =
-                result.ok() ? QJsonObject{{u"errors"_s, result.counts.errors},
-                                          {u"warnings"_s, result.counts.warnings},
-                                          {u"messages"_s, messagesArray(result)}}
+            QJsonObject answer =
+                result.ok() ? CheckCommand::countsObject(result.counts)
                             : QJsonObject{{u"error"_s, QLatin1String(Checkers::errorCode(result.failure))},
-                                          {u"message"_s, result.reason},
-                                          {u"messages"_s, QJsonArray()}};
+                                          {u"message"_s, result.reason}};
+            answer.insert(u"messages"_s, messagesArray(result));
             object.insert(service == Service::Markup ? u"html"_s : u"css"_s, answer);
         }
         QJsonValue pageRank;
@@ -219,7 +221,8 @@ void writeTestCase(QXmlStreamWriter &xml, const Outcome &outcome, const Assessme
     case Verdict::AboveMaxScore:
         xml.writeStartElement(u"failure"_s);
         xml.writeAttribute(u"type"_s, u"above-max-score"_s);
-        xml.writeAttribute(u"message"_s, u"the score %1 is above --max-score %2"_s.arg(assessment.score->score)
+        xml.writeAttribute(u"message"_s, u"the score %1 is above --max-score %2"_s
+                                             .arg(CheckCommand::countText(assessment.score->score, assessment.atLeast))
                                              .arg(*settings.maxScore));
         xml.writeCharacters(block);
         xml.writeEndElement();

@@ -44,6 +44,7 @@ struct Assessment {
     Verdict verdict = Verdict::NotScored;
     std::optional<Scoring::ScoreResult> score; // when both checkers gave counts
     bool tooLarge = false;                     // the counts were given but cannot be scored
+    bool atLeast = false; // a checker's counts are lower bounds, and so the score is
 };
 
 Assessment assess(const Outcome &outcome, const Settings &settings);

@@ -20,9 +20,13 @@
 #include <QTimer>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -49,6 +53,34 @@ bool stderrIsTerminal()
 #else
     return isatty(fileno(stderr));
 #endif
+}
+
+// The most results kept for addresses that may be listed again, when the
+// list cannot be read ahead (standard input, the arguments): past it, an
+// address listed again is asked again.
+constexpr std::size_t maxRemembered = 10'000;
+
+quint64 addressKey(const QString &address)
+{
+    return qHash(address, 0x5ca1ab1e);
+}
+
+// The keys of the addresses that stand more than once in a list that has
+// been checked: only their results are kept for their later places, so that
+// a long list of different addresses keeps none.
+std::unordered_set<quint64> repeatedAddresses(QIODevice *device, const QString &name)
+{
+    std::vector<quint64> keys;
+    ListSource lines(device, name);
+    while (const std::optional<Entry> entry = lines.next())
+        keys.push_back(addressKey(entry->address));
+    std::sort(keys.begin(), keys.end());
+    std::unordered_set<quint64> repeated;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i] == keys[i - 1])
+            repeated.insert(keys[i]);
+    }
+    return repeated;
 }
 
 // Where the results go, in input order, one address at a time.
@@ -192,9 +224,13 @@ private:
 class Runner : public QObject
 {
 public:
-    Runner(const Request &request, AddressSource &source, Report &report, Progress &progress)
+    // repeats: when known, the only addresses that stand more than once in
+    // the list (by addressKey()); otherwise any address may.
+    Runner(const Request &request, AddressSource &source, Report &report, Progress &progress,
+           std::optional<std::unordered_set<quint64>> repeats)
         : m_request(request)
         , m_source(source)
+        , m_repeats(std::move(repeats))
         , m_report(report)
         , m_progress(progress)
         , m_scheduler(request.jobs, request.spacing)
@@ -264,6 +300,23 @@ private:
             Outcome &outcome = m_outcomes[number];
             outcome.number = number;
             outcome.address = entry->address;
+            // An address listed again is asked once: its place takes the
+            // result of the first, known or still to come.
+            if (const auto known = m_remembered.find(entry->address); known != m_remembered.end()) {
+                outcome.results = known->second.results;
+                outcome.took = known->second.took;
+                m_scheduler.admitDone(number);
+                m_progress.started(number, entry->address);
+                continue;
+            }
+            if (const auto first = m_leaders.find(entry->address); first != m_leaders.end()) {
+                m_followers[first->second].push_back(number);
+                m_scheduler.admitDone(number);
+                m_progress.started(number, entry->address);
+                continue;
+            }
+            if (mayRepeat(entry->address))
+                m_leaders[entry->address] = number;
             Checkers::Client *client = m_free.back();
             m_free.pop_back();
             m_asking[number].client = client;
@@ -344,7 +397,8 @@ private:
     }
 
     // An address that both services are done with gives its client back,
-    // for the next address, even while it waits to be printed.
+    // for the next address, even while it waits to be printed, and its
+    // result to the places further on where it is listed again.
     void release(qint64 number)
     {
         if (!m_scheduler.isDone(number))
@@ -355,6 +409,22 @@ private:
         m_numberOf.erase(at->second.client);
         m_free.push_back(at->second.client);
         m_asking.erase(at);
+
+        const Outcome &outcome = m_outcomes[number];
+        if (const auto followers = m_followers.find(number); followers != m_followers.end()) {
+            for (const qint64 follower : followers->second) {
+                m_outcomes[follower].results = outcome.results;
+                m_outcomes[follower].took = outcome.took;
+            }
+            m_followers.erase(followers);
+        }
+        if (m_leaders.erase(outcome.address) > 0 && m_remembered.size() < maxRemembered)
+            m_remembered[outcome.address] = {outcome.results, outcome.took};
+    }
+
+    bool mayRepeat(const QString &address) const
+    {
+        return !m_repeats || m_repeats->contains(addressKey(address));
     }
 
     void printDone()
@@ -367,6 +437,11 @@ private:
     {
         release(number);
         const Outcome outcome = m_outcomes.extract(number).mapped();
+        // A run stopped before the address this one repeats was done.
+        if (std::any_of(m_followers.begin(), m_followers.end(), [number](const auto &each) {
+                return std::find(each.second.begin(), each.second.end(), number) != each.second.end();
+            }))
+            return;
 
         const Assessment assessment = assess(outcome, m_settings);
         m_tally.add(outcome, assessment);
@@ -377,10 +452,12 @@ private:
         QString result;
         switch (assessment.verdict) {
         case Verdict::Scored:
-            result = u"score %1"_s.arg(assessment.score->score);
+            result = u"score %1"_s.arg(CheckCommand::countText(assessment.score->score, assessment.atLeast));
             break;
         case Verdict::AboveMaxScore:
-            result = u"score %1, above --max-score %2"_s.arg(assessment.score->score).arg(*m_settings.maxScore);
+            result = u"score %1, above --max-score %2"_s
+                         .arg(CheckCommand::countText(assessment.score->score, assessment.atLeast))
+                         .arg(*m_settings.maxScore);
             break;
         case Verdict::NotScored:
             result = assessment.tooLarge ? u"no score, the counts are too large"_s : u"no score"_s;
@@ -443,6 +520,17 @@ private:
     std::map<qint64, Outcome> m_outcomes;
     std::map<qint64, Asking> m_asking; // at most --jobs
     std::map<Checkers::Client *, qint64> m_numberOf;
+    struct Remembered {
+        Checkers::PerService<Checkers::Result> results;
+        std::chrono::milliseconds took{0};
+    };
+    std::optional<std::unordered_set<quint64>> m_repeats;
+    // The addresses that may stand again further on: each being asked
+    // about, by its number and with the places that wait for it, and each
+    // done, with its result, up to maxRemembered of them.
+    std::unordered_map<QString, qint64> m_leaders;
+    std::map<qint64, std::vector<qint64>> m_followers;
+    std::unordered_map<QString, Remembered> m_remembered;
     qint64 m_taken = 0;
     bool m_sourceEnded = false;
     bool m_ended = false;
@@ -488,6 +576,7 @@ std::chrono::milliseconds politeSpacing(Service service, const QUrl &base)
 int run(const Request &request)
 {
     std::unique_ptr<AddressSource> source;
+    std::optional<std::unordered_set<quint64>> repeats;
     QFile list;
     if (request.input.isEmpty()) {
         source = std::make_unique<ArgumentSource>(request.addresses);
@@ -516,6 +605,8 @@ int run(const Request &request)
                 return refuse(u"--input: '%1' holds no address"_s.arg(request.input));
             total = check.addresses;
             list.seek(0);
+            repeats = repeatedAddresses(&list, request.input);
+            list.seek(0);
             // As it stood when checked: lines added since are not read.
             source = std::make_unique<ListSource>(&list, request.input, total, check.bytes);
         }
@@ -540,7 +631,7 @@ int run(const Request &request)
     else if (request.quiet)
         style = Progress::Style::Quiet;
     Progress progress(style, source->total());
-    Runner runner(request, *source, *report, progress);
+    Runner runner(request, *source, *report, progress, std::move(repeats));
     return runner.exec();
 }
 

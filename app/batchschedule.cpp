@@ -25,6 +25,14 @@ void Scheduler::admit(qint64 number)
     ++m_active;
 }
 
+void Scheduler::admitDone(qint64 number)
+{
+    Slot slot{number, {}};
+    for (const Service service : services)
+        slot.states[service] = State::Done;
+    m_window.push_back(slot);
+}
+
 bool Scheduler::isDone(qint64 number) const
 {
     const Slot *slot = find(number);

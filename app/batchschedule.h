@@ -37,6 +37,9 @@ public:
     // being asked about, and fewer than maxHeldResults wait to be printed.
     bool hasRoom() const;
     void admit(qint64 number);
+    // An address whose result comes from elsewhere (the same address earlier
+    // in the list): nothing is asked for it, it only keeps its place.
+    void admitDone(qint64 number);
     // Whether both services are done with the address: it is asked nothing
     // more, though it may still wait for an earlier one.
     bool isDone(qint64 number) const;

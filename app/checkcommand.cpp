@@ -97,12 +97,25 @@ QString nameOf(char32_t c)
     return u"'%1'"_s.arg(fromCodePoint(c));
 }
 
-QJsonObject countsObject(const Checkers::Counts &counts)
+bool anyAtLeast(const Checkers::PerService<Checkers::Counts> &counts)
 {
-    return {{u"errors"_s, counts.errors}, {u"warnings"_s, counts.warnings}};
+    return counts[Service::Markup].atLeast || counts[Service::Style].atLeast;
 }
 
 } // namespace
+
+QJsonObject countsObject(const Checkers::Counts &counts)
+{
+    QJsonObject object{{u"errors"_s, counts.errors}, {u"warnings"_s, counts.warnings}};
+    if (counts.atLeast)
+        object.insert(u"at_least"_s, true);
+    return object;
+}
+
+QString countText(qint64 count, bool atLeast)
+{
+    return atLeast ? u"at least %1"_s.arg(count) : QString::number(count);
+}
 
 QString serviceName(Service service)
 {
@@ -142,15 +155,16 @@ QStringList scoreLines(const QString &address, const Checkers::PerService<Checke
     const Checkers::Counts &html = counts[Service::Markup];
     const Checkers::Counts &css = counts[Service::Style];
     QStringList lines{u"Address: %1"_s.arg(address),
-                      u"HTML errors: %1"_s.arg(html.errors),
-                      u"HTML warnings: %1"_s.arg(html.warnings),
-                      u"CSS errors: %1"_s.arg(css.errors),
-                      u"CSS warnings: %1"_s.arg(css.warnings),
+                      u"HTML errors: %1"_s.arg(countText(html.errors, html.atLeast)),
+                      u"HTML warnings: %1"_s.arg(countText(html.warnings, html.atLeast)),
+                      u"CSS errors: %1"_s.arg(countText(css.errors, css.atLeast)),
+                      u"CSS warnings: %1"_s.arg(countText(css.warnings, css.atLeast)),
                       pageRank ? u"PageRank: %1"_s.arg(pageRank->trimmed()) : u"PageRank: not given, left out"_s,
                       u"Terms:"_s};
     for (const QString &term : Scoring::describeTerms(score).split(u'\n'))
         lines.append(u"  "_s + term);
-    lines.append(u"Website score: %1"_s.arg(score.score));
+    // Each count adds to the score: with counts that are lower bounds, so is it.
+    lines.append(u"Website score: %1"_s.arg(countText(score.score, anyAtLeast(counts))));
     return lines;
 }
 
@@ -162,6 +176,8 @@ QJsonObject scoreObject(const QString &address, const Checkers::PerService<Check
                        {u"css"_s, countsObject(counts[Service::Style])},
                        {u"terms"_s, termsArray(score)},
                        {u"score"_s, score.score}};
+    if (anyAtLeast(counts))
+        answer.insert(u"score_at_least"_s, true);
     const Scoring::FieldResult &pageRank = score.fields.constLast();
     answer.insert(u"pagerank"_s, pageRank.outcome == Scoring::FieldOutcome::Counted ? QJsonValue(pageRank.n)
                                                                                     : QJsonValue());

@@ -56,14 +56,23 @@ Scoring::ScoreResult scoreOf(const Checkers::PerService<Checkers::Counts> &count
                              const std::optional<QString> &pageRank);
 
 // What --check prints for a scored address: the address, the four counts,
-// the PageRank, the terms and the score, one line each.
+// the PageRank, the terms and the score, one line each; a count that is a
+// lower bound, and then the score, as "at least 1000".
 QStringList scoreLines(const QString &address, const Checkers::PerService<Checkers::Counts> &counts,
                        const std::optional<QString> &pageRank, const Scoring::ScoreResult &score);
 
 // The same as the JSON object of --json: address, html, css, pagerank,
-// terms and score.
+// terms and score; with counts that are lower bounds (Counts::atLeast),
+// "at_least": true beside them and "score_at_least": true.
 QJsonObject scoreObject(const QString &address, const Checkers::PerService<Checkers::Counts> &counts,
                         const Scoring::ScoreResult &score);
+
+// A service's counts as the JSON objects give them: errors, warnings, and
+// "at_least": true when they are lower bounds.
+QJsonObject countsObject(const Checkers::Counts &counts);
+
+// "1000", or "at least 1000" for a lower bound.
+QString countText(qint64 count, bool atLeast);
 
 // The terms alone, as scoreObject() gives them.
 QJsonArray termsArray(const Scoring::ScoreResult &score);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStringList>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
@@ -224,6 +225,21 @@ void frmSorvane::cmdAnalyse_Click()
     }
     m_intScore = result.score;
     m_scoreTerms = Scoring::describeTerms(result);
+    // Each count adds to the score: one that is a lower bound makes the
+    // score one too, and the breakdown says so.
+    QStringList terms = m_scoreTerms.split(u'\n');
+    bool atLeast = false;
+    for (std::size_t i = 0; i < texts.size() && qsizetype(i) < terms.size(); ++i) {
+        const auto *box = control<QLineEdit>(Scoring::fields[i].box);
+        if (m_lowerBounds.contains(box) && !box->isModified()) {
+            terms[qsizetype(i)] += QStringLiteral(" (at least %1: the checker stopped counting)").arg(texts[i].trimmed());
+            atLeast = true;
+        }
+    }
+    if (atLeast) {
+        terms.append(QStringLiteral("Website score: at least %1").arg(m_intScore));
+        m_scoreTerms = terms.join(u'\n');
+    }
 
     picProgress->setVisible(true);
     if (!Timer1->isActive())
@@ -343,8 +359,8 @@ void frmSorvane::checkerAnswered(Checkers::Service service, const Checkers::Resu
         page.note->setText(Checkers::lateNote(result.counts));
         return;
     }
-    const bool errorsFilled = fillIfUntouched(page.errors, result.counts.errors);
-    const bool warningsFilled = fillIfUntouched(page.warnings, result.counts.warnings);
+    const bool errorsFilled = fillIfUntouched(page.errors, result.counts.errors, result.counts.atLeast);
+    const bool warningsFilled = fillIfUntouched(page.warnings, result.counts.warnings, result.counts.atLeast);
     if (errorsFilled && warningsFilled)
         page.note->setText(Checkers::countsNote(result.counts));
     else
@@ -355,11 +371,14 @@ void frmSorvane::checkerAnswered(Checkers::Service service, const Checkers::Resu
 // A box the user has edited is theirs, whatever it holds now, even the "0"
 // it started with; setText() clears the mark again, so a count filled in
 // here may be filled in anew by a later answer.
-bool frmSorvane::fillIfUntouched(QLineEdit *box, qint64 count)
+bool frmSorvane::fillIfUntouched(QLineEdit *box, qint64 count, bool atLeast)
 {
     if (box->isModified())
         return false;
     box->setText(QString::number(count));
+    m_lowerBounds.removeAll(box);
+    if (atLeast)
+        m_lowerBounds.append(box);
     return true;
 }
 

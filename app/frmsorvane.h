@@ -4,6 +4,7 @@
 #include "app/platformservices.h"
 #include "checkers/answers.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -77,7 +78,7 @@ private:
     CheckerPage checkerPage(Checkers::Service service) const;
     void askChecker(Checkers::Service service);
     void checkerAnswered(Checkers::Service service, const Checkers::Result &result);
-    bool fillIfUntouched(QLineEdit *box, qint64 count);
+    bool fillIfUntouched(QLineEdit *box, qint64 count, bool atLeast);
 
     void connectHandlers();
     void openAddress(const QString &address);
@@ -89,6 +90,9 @@ private:
     QString m_typedAddress;
     qint16 m_intScore = 0;
     QString m_scoreTerms;
+    // The boxes filled in with a count that is a lower bound (the checker
+    // stopped counting), as long as the user leaves them as they are.
+    QList<const QLineEdit *> m_lowerBounds;
     bool m_announcing = false;
 
     QPushButton *cmdSupport;

@@ -453,7 +453,14 @@ Result parseMarkupAnswer(const QByteArray &answer, qsizetype keep)
 
         const QString typeText = type.toString();
         std::optional<Message::Kind> kind;
-        if (typeText == "error"_L1) {
+        if (typeText == "error"_L1 && subType.toString() == "fatal"_L1) {
+            // The checker stopped here: what follows was never looked at.
+            counts.atLeast = true;
+            if (message.value("message"_L1).toString().trimmed() != "Too many messages."_L1) {
+                ++counts.errors;
+                kind = Message::Kind::Error;
+            }
+        } else if (typeText == "error"_L1) {
             ++counts.errors;
             kind = Message::Kind::Error;
         } else if (typeText == "info"_L1 && subType.toString() == "warning"_L1) {
@@ -652,8 +659,9 @@ QString lateNote(Counts counts)
 
 QString countsText(Counts counts)
 {
-    return u"%1, %2"_s.arg(plural(counts.errors, "error"_L1, "errors"_L1),
-                           plural(counts.warnings, "warning"_L1, "warnings"_L1));
+    const QString atLeast = counts.atLeast ? u"at least "_s : QString();
+    return u"%1%2, %1%3"_s.arg(atLeast, plural(counts.errors, "error"_L1, "errors"_L1),
+                               plural(counts.warnings, "warning"_L1, "warnings"_L1));
 }
 
 QString countsNote(Counts counts)
@@ -715,6 +723,8 @@ QByteArray sampleAnswer(Service service, Counts counts)
     };
     add(error, counts.errors);
     add(warning, counts.warnings);
+    if (counts.atLeast)
+        add(R"({"type":"error","subType":"fatal","message":"Too many messages."})", 1);
     answer.append(R"(],"version":"sample"})");
     return answer;
 }

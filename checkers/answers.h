@@ -122,6 +122,9 @@ struct Answer {
 struct Counts {
     qint64 errors = 0;   // 0 ..= maxCount
     qint64 warnings = 0; // 0 ..= maxCount
+    // The checker stopped before the end of the page (the Nu Html Checker
+    // gives up after 1000 messages): both counts are lower bounds.
+    bool atLeast = false;
 
     friend bool operator==(const Counts &, const Counts &) = default;
 };
@@ -167,7 +170,10 @@ struct Result {
 };
 
 // Markup answer: errors are the messages of "type": "error"; warnings those of
-// "type": "info" with "subType": "warning". A "type": "non-document-error"
+// "type": "info" with "subType": "warning". A "subType": "fatal" error says
+// the checker stopped there, so the counts are lower bounds (atLeast); its
+// "Too many messages.", which the checker gives once it has 1000, is no
+// error of the page and is not counted. A "type": "non-document-error"
 // means no counts: with "subType": "io", or none, the checker could not
 // fetch the page, PageNotFetched, its reason naming the page's HTTP status
 // when the message gives one, "the checker could not fetch the page: HTTP
@@ -219,7 +225,7 @@ QString badAnswerNote(); // "The checker's answer could not be read; please type
 QString rateLimitedNote();   // "The checker asked us to slow down; ..."
 QString checkerFailedNote(); // "The checker failed on its own side; ..."
 QString countsNote(Counts counts); // "Filled in from the checker: 3 errors, 5 warnings" ("1 error", "1 warning")
-QString countsText(Counts counts); // the counts alone: "3 errors, 5 warnings"
+QString countsText(Counts counts); // the counts alone: "3 errors, 5 warnings", "at least 1000 errors, at least 0 warnings"
 QString noteFor(const Result &result); // the one of the four above that fits
 // For counts that came after the user had left the page, and so were not
 // filled in: "The checker answered late: 3 errors, 5 warnings. The boxes

@@ -441,7 +441,7 @@ void BatchTest::aFailedAddressIsAJsonObjectToo()
         QJsonDocument::fromJson(Batch::jsonLine(tooLarge, Batch::assess(tooLarge, settings), settings).toUtf8()).object();
     QVERIFY(large.value(u"score"_s).isNull());
     QCOMPARE(large.value(u"error"_s).toString(), u"score-out-of-range"_s);
-    QCOMPARE(large.value(u"html"_s).toObject(), (QJsonObject{{u"errors"_s, 9000}, {u"warnings"_s, 0}}));
+    QCOMPARE(large.value(u"html"_s).toObject(), (QJsonObject{{u"errors"_s, 9000}, {u"warnings"_s, 0}, {u"messages"_s, QJsonArray()}}));
 }
 
 void BatchTest::aScoredAddressIsTheJsonObjectOfOneCheck()

@@ -50,6 +50,10 @@ private slots:
     void keepsTheSpacingBetweenTheRequestsToEachChecker();
     void asksAboutSeveralAddressesAtOnceWithJobs();
     void aSlowAddressLeavesTheOtherJobsBusy();
+    void asksAboutAnAddressListedTwiceOnce_data();
+    void asksAboutAnAddressListedTwiceOnce();
+    void showsTheCountsOfACheckerThatStoppedAsLowerBounds_data();
+    void showsTheCountsOfACheckerThatStoppedAsLowerBounds();
     void writesAJUnitReportThatJUnitReadersRead();
     void showsEachCheckersFirstMessagesInEveryFormat_data();
     void showsEachCheckersFirstMessagesInEveryFormat();
@@ -372,6 +376,92 @@ void BatchRunTest::aSlowAddressLeavesTheOtherJobsBusy()
     const auto last = std::chrono::duration_cast<std::chrono::milliseconds>(requests.last().received
                                                                           - requests.first().received);
     QVERIFY2(last < slow - 500ms, qPrintable(u"the last address asked %1 ms after the first"_s.arg(last.count())));
+}
+
+void BatchRunTest::asksAboutAnAddressListedTwiceOnce_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("arguments") << u"arguments"_s << u"1"_s;
+    QTest::newRow("a file") << u"file"_s << u"1"_s;
+    QTest::newRow("a file, several at once") << u"file"_s << u"3"_s;
+    QTest::newRow("standard input, several at once") << u"stdin"_s << u"3"_s;
+}
+
+// Its result is printed at each place it stands, in the list's order.
+void BatchRunTest::asksAboutAnAddressListedTwiceOnce()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, jobs);
+
+    const QStringList addresses{"http://a.example/", "http://b.example/", "http://a.example/", "http://c.example/",
+                                "http://b.example/", "http://a.example/"};
+    Replies replies;
+    replies.markup[u"http://a.example/"_s] = counts(Service::Markup, 1, 0, 300ms);
+    replies.markup[u"http://b.example/"_s] = counts(Service::Markup, 2, 0);
+    replies.markup[u"http://c.example/"_s] = pageNotFetched();
+    Checker checker(replies);
+    QTemporaryDir dir;
+    QStringList arguments{"--json", "--quiet", "--jobs", jobs};
+    QByteArray input;
+    if (from == "arguments"_L1) {
+        arguments += QStringList{"--check"} + addresses;
+    } else if (from == "file"_L1) {
+        arguments += QStringList{"--input", writeList(dir, addresses.join(u'\n').toUtf8())};
+    } else {
+        arguments += QStringList{"--input", "-"};
+        input = addresses.join(u'\n').toUtf8();
+    }
+    const Run run = runProgram(arguments + checker.options(), input);
+    QCOMPARE(run.exitCode, 3);
+    const QList<QJsonObject> objects = jsonLines(run.out);
+    QCOMPARE(addressesOf(objects), addresses);
+    for (const QJsonObject &object : objects) {
+        const QString address = object.value(u"address"_s).toString();
+        if (address == "http://c.example/"_L1)
+            QVERIFY(object.value(u"score"_s).isNull());
+        else
+            QCOMPARE(object.value(u"html"_s).toObject().value(u"errors"_s).toInt(), address == "http://a.example/"_L1 ? 1 : 2);
+    }
+    for (const Service service : Checkers::services)
+        QCOMPARE(checker.requests(service).size(), 3);
+}
+
+void BatchRunTest::showsTheCountsOfACheckerThatStoppedAsLowerBounds_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("shown"); // in the output, each of them
+
+    const QStringList text{"HTML errors: at least 1000", "HTML warnings: at least 2", "CSS errors: 0",
+                           "Website score: at least 4004"};
+    QTest::newRow("text") << QStringList{} << text;
+    QTest::newRow("one address as text") << QStringList{"--single"} << text;
+    QTest::newRow("JUnit") << QStringList{"--junit"} << text;
+    const QStringList json{R"("html":{"at_least":true,"errors":1000,"messages":[],"warnings":2})",
+                           R"("css":{"errors":0,"messages":[],"warnings":0})",
+                           R"("score":4004,"score_at_least":true)"};
+    QTest::newRow("JSON Lines") << QStringList{"--json", "--messages", "0"} << json;
+    QTest::newRow("one address as JSON") << QStringList{"--json", "--messages", "0", "--single"} << json;
+}
+
+// The Nu Html Checker gives up after 1000 messages: its counts, and so the
+// score, are the least there is, and every output says so.
+void BatchRunTest::showsTheCountsOfACheckerThatStoppedAsLowerBounds()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, shown);
+
+    Replies replies;
+    replies.markup[u"http://a.example/"_s] = {200, Checkers::sampleAnswer(Service::Markup, {1000, 2, true})};
+    Checker checker(replies);
+    QStringList addresses{"http://a.example/", "http://b.example/"};
+    if (options.removeAll(u"--single"_s) > 0)
+        addresses.removeLast();
+    const Run run = runProgram(options + QStringList{"--check"} + addresses + checker.options());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString first = run.out.section(u"http://b.example/"_s, 0, 0);
+    for (const QString &each : shown)
+        QVERIFY2(first.contains(each), qPrintable(each + u" missing from:\n"_s + run.out));
 }
 
 void BatchRunTest::writesAJUnitReportThatJUnitReadersRead()

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void takesOnlyTheAnswerToTheLatestClick();
     void leavesThePageAsItWasWhenTheAnswerComesLate();
     void saysSoWhileTheCheckerIsWaitedFor();
+    void aCountThatIsALowerBoundIsShownAsOne();
 
 private:
     struct Page {
@@ -135,6 +136,32 @@ void CheckerFillTest::fillsUntouchedBoxesAndSaysSo()
     QTRY_COMPARE(platform.opened.size(), 1);
     // The note is what a screen reader reads out for it.
     QCOMPARE(driver->widget(p.note)->isVisible(), true);
+}
+
+// The Nu Html Checker stops at 1000 messages: the note says "at least", and
+// so does the breakdown of the score, which is a lower bound too.
+void CheckerFillTest::aCountThatIsALowerBoundIsShownAsOne()
+{
+    answer = [](const StandInServer::Request &) {
+        return StandInServer::Reply{200, Checkers::sampleAnswer(Service::Markup, {1000, 0, true})};
+    };
+    const Page p = page(Service::Markup);
+    driver->goToPage(p.number);
+    driver->click(p.button);
+    QTRY_COMPARE(note(p), QStringLiteral("Filled in from the checker: at least 1000 errors, at least 0 warnings"));
+    QVERIFY(noteFits(p));
+    QCOMPARE(text(p.errors), QStringLiteral("1000"));
+    for (const char *next : {"cmdNext2", "cmdNext3", "cmdNext4"})
+        driver->click(next);
+    driver->click("cmdAnalyse");
+    auto *score = driver->widget<QLabel>("lblScore");
+    QTRY_VERIFY_WITH_TIMEOUT(driver->widget("fra6")->isVisible(), 20'000);
+    const QString terms = score->toolTip();
+    QVERIFY2(terms.contains(QStringLiteral("HTML errors: 1000 × 4 = 4000 (at least 1000")), qPrintable(terms));
+    QVERIFY2(terms.endsWith(QStringLiteral("\nWebsite score: at least 4030")), qPrintable(terms));
+    QVERIFY2(terms.contains(QStringLiteral("HTML warnings: 0 × 2 = 0 (at least 0")), qPrintable(terms));
+    QVERIFY2(!terms.contains(QStringLiteral("CSS errors: 0 × 2 = 0 (")), qPrintable(terms));
+    QCOMPARE(score->accessibleDescription(), terms);
 }
 
 void CheckerFillTest::neverOverwritesABoxTheUserTypedIn()

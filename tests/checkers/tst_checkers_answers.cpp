@@ -64,6 +64,8 @@ private slots:
     void unusableBasesAreRefusedNamingTheirSource_data();
     void unusableBasesAreRefusedNamingTheirSource();
     void userAgentNamesProgramAndVersion();
+    void markupAnswerThatStoppedGivesLowerBounds_data();
+    void markupAnswerThatStoppedGivesLowerBounds();
 };
 
 namespace {
@@ -105,10 +107,49 @@ void compareCounts(Checkers::Result (*parse)(const QByteArray &))
 
     const Checkers::Result result = parse(answer);
     QVERIFY2(result.ok(), qPrintable(result.reason));
-    QCOMPARE(result.counts, (Counts{errors, warnings}));
+    // Whether they are lower bounds is shown on its own.
+    QCOMPARE(result.counts.errors, errors);
+    QCOMPARE(result.counts.warnings, warnings);
 }
 
 } // namespace
+
+void TestCheckersAnswers::markupAnswerThatStoppedGivesLowerBounds_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<qint64>("errors");
+    QTest::addColumn<bool>("atLeast");
+
+    const QByteArray error = R"({"type":"error","message":"Stray end tag “p”."})";
+    const QByteArray warning = R"({"type":"info","subType":"warning","message":"Section lacks heading."})";
+    QByteArray capped = R"({"messages":[)";
+    for (int i = 0; i < 1000; ++i)
+        capped += (i == 0 ? "" : ",") + error;
+    QTest::newRow("1000 errors, then the checker's cap")
+        << capped + R"(,{"type":"error","subType":"fatal","message":"Too many messages."}]})" << qint64(1000) << true;
+    QTest::newRow("a fatal error of the page itself")
+        << R"({"messages":[)" + error + "," + warning
+               + R"(,{"type":"error","subType":"fatal","message":"Cannot recover after last error."}]})"
+        << qint64(2) << true;
+    QTest::newRow("1000 errors and no cap") << capped + "]}" << qint64(1000) << false;
+}
+
+// The Nu Html Checker stops at its 1000th message with a fatal "Too many
+// messages.": what it counted is only the least there is.
+void TestCheckersAnswers::markupAnswerThatStoppedGivesLowerBounds()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(qint64, errors);
+    QFETCH(bool, atLeast);
+
+    const Checkers::Result result = Checkers::parseMarkupAnswer(answer);
+    QVERIFY2(result.ok(), qPrintable(result.reason));
+    QCOMPARE(result.counts.errors, errors);
+    QCOMPARE(result.counts.atLeast, atLeast);
+    QCOMPARE(Checkers::countsText(result.counts).startsWith(u"at least "_s), atLeast);
+    const Checkers::Counts read = Checkers::parseMarkupAnswer(Checkers::sampleAnswer(Service::Markup, result.counts)).counts;
+    QCOMPARE(read, result.counts);
+}
 
 void TestCheckersAnswers::markupAnswerCounts_data()
 {
