@@ -7,6 +7,8 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -121,7 +123,7 @@ Request parse(const QStringList &arguments)
         "       first bad line, after the results of the lines before it)\n"
         "  1    a checker could not be asked, or answered unreadably, for some address\n"
         "       (unreachable, rate-limited, a bad answer, its own failure), or the counts of\n"
-        "       some address are too large to score\n"
+        "       some address are too large to score, or a report file could not be written\n"
         "  3    a checker could not read some page (the site's side)\n"
         "  4    some score is above --max-score\n"
         "  0    otherwise\n"
@@ -129,8 +131,13 @@ Request parse(const QStringList &arguments)
         "Before all of these: 1 when standard output cannot be written (said on standard\n"
         "error); a closed pipe (| head) ends the program quietly at once, as SIGPIPE does.\n"
         "\n"
-        "One --check ADDRESS without the options of many addresses (--input, --junit,\n"
-        "--max-score, --jobs, --spacing, --quiet) prints what a list of one prints, its block\n"
+        "Each format can also go to a file of its own with --text-file, --json-file, --junit-file\n"
+        "and --html-file, several in one run beside standard output; each file is written whole at\n"
+        "the end, or left as it was when it cannot be (exit status 1). A run stopped by a signal\n"
+        "still writes them, saying so.\n"
+        "\n"
+        "One --check ADDRESS without the options of many addresses (--input, --junit, the report\n"
+        "files, --max-score, --jobs, --spacing, --quiet) prints what a list of one prints, its block\n"
         "of text or its JSON object, a failure's too, without the summary, and shows each\n"
         "checker asked on standard error."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -164,6 +171,27 @@ Request parse(const QStringList &arguments)
                                           .arg(Checkers::maxKeptMessages)
                                           .arg(Batch::defaultMessages),
                                       QStringLiteral("N"));
+    const std::array<std::pair<Batch::Format, QCommandLineOption>, 4> fileReports{{
+        {Batch::Format::Text,
+         QCommandLineOption(QStringLiteral("text-file"),
+                            QStringLiteral("With --check or --input: write the results as text, with the summary, to "
+                                           "FILE as well, whole at the end of the run."),
+                            QStringLiteral("FILE"))},
+        {Batch::Format::JsonLines,
+         QCommandLineOption(QStringLiteral("json-file"),
+                            QStringLiteral("With --check or --input: write the JSON Lines to FILE as well."),
+                            QStringLiteral("FILE"))},
+        {Batch::Format::JUnit,
+         QCommandLineOption(QStringLiteral("junit-file"),
+                            QStringLiteral("With --check or --input: write the JUnit XML report to FILE as well."),
+                            QStringLiteral("FILE"))},
+        {Batch::Format::Html,
+         QCommandLineOption(QStringLiteral("html-file"),
+                            QStringLiteral("With --check or --input: write an HTML report to FILE, one page to open "
+                                           "in any browser: a summary, a chart of the scores and a table of the "
+                                           "addresses with each one's terms and messages."),
+                            QStringLiteral("FILE"))},
+    }};
     const QCommandLineOption maxScore(QStringLiteral("max-score"),
                                       QStringLiteral("With --check or --input: an address whose score is above N "
                                                      "fails (exit status 4; a failure in --junit)."),
@@ -196,6 +224,9 @@ Request parse(const QStringList &arguments)
                                      QStringLiteral("SECONDS"));
     parser.addOptions({help, version, check, input, pageRank, json, junit, messages, maxScore, jobs, spacing, quiet,
                        htmlChecker, cssChecker, timeout});
+
+    for (const auto &[format, option] : fileReports)
+        parser.addOption(option);
 
     std::vector<QCommandLineOption> qtOptionsKnown;
     for (const QtOption &each : qtOptions) {
@@ -241,6 +272,19 @@ Request parse(const QStringList &arguments)
     for (const QCommandLineOption *option : {&junit, &messages, &maxScore, &jobs, &spacing, &quiet}) {
         if (!checking && parser.isSet(*option))
             return refused(QStringLiteral("--%1 goes with --check or --input").arg(option->names().constLast()));
+    }
+    bool filesGiven = false;
+    for (const auto &[format, option] : fileReports) {
+        if (!parser.isSet(option))
+            continue;
+        filesGiven = true;
+        if (!checking)
+            return refused(QStringLiteral("--%1 goes with --check or --input").arg(option.names().constFirst()));
+        if (parser.values(option).size() > 1)
+            return refused(QStringLiteral("--%1 is given more than once; each report goes to one file")
+                               .arg(option.names().constFirst()));
+        if (parser.value(option).isEmpty())
+            return refused(QStringLiteral("--%1 needs the name of a file").arg(option.names().constFirst()));
     }
     if (parser.isSet(check) && parser.isSet(input))
         return refused(QStringLiteral("--check and --input do not go together; put every address in one of them"));
@@ -293,7 +337,7 @@ Request parse(const QStringList &arguments)
                                .arg(QString::number(Checkers::maxKeptMessages), parser.value(messages)));
         kept = *chosen;
     }
-    const bool batch = addresses.size() > 1 || parser.isSet(input) || parser.isSet(junit) || parser.isSet(maxScore)
+    const bool batch = addresses.size() > 1 || filesGiven || parser.isSet(input) || parser.isSet(junit) || parser.isSet(maxScore)
         || parser.isSet(jobs) || parser.isSet(spacing) || parser.isSet(quiet);
     if (!batch) {
         CheckCommand::Request &asked = request.check;
@@ -326,6 +370,24 @@ Request parse(const QStringList &arguments)
     run.pageRank = given;
     run.format = parser.isSet(json) ? Batch::Format::JsonLines
                                     : (parser.isSet(junit) ? Batch::Format::JUnit : Batch::Format::Text);
+    for (const auto &[format, option] : fileReports) {
+        if (!parser.isSet(option))
+            continue;
+        const QString path = parser.value(option);
+        for (const Batch::ReportFile &other : std::as_const(run.files)) {
+            const auto same = [](const QString &a, const QString &b) {
+                return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+            };
+            if (same(other.path, path))
+                return refused(QStringLiteral("%1 and --%2 name the same file, '%3'; give each report a file of "
+                                              "its own")
+                                   .arg(Batch::optionOf(other.format), option.names().constFirst(), path));
+        }
+        Batch::ReportFile file;
+        file.format = format;
+        file.path = path;
+        run.files.append(file);
+    }
     if (parser.isSet(maxScore)) {
         run.maxScore = wholeNumberFrom(parser.value(maxScore), std::numeric_limits<qint16>::min(),
                                        std::numeric_limits<qint16>::max());
