@@ -59,10 +59,9 @@ caption{text-align:left;color:var(--muted);padding:.3rem 0}
 th,td{border-bottom:1px solid var(--line);padding:.35rem .5rem;text-align:left;vertical-align:top}
 thead th{border-bottom:2px solid var(--fg);white-space:nowrap}
 td.n,th.n{text-align:right;white-space:nowrap}
-td.verdict-ok,td.verdict-above,td.verdict-not{white-space:nowrap}
 @media (max-width:40rem){body{padding:.6rem}td.address{min-width:11rem}th,td{padding:.3rem .35rem}}
 tbody tr:nth-child(even){background:var(--stripe)}
-td.address{min-width:16rem;max-width:40rem;overflow-wrap:anywhere}
+td.address{min-width:18rem;max-width:40rem;overflow-wrap:anywhere}
 summary{cursor:pointer}
 .more{margin:.4rem 0 .2rem 1rem}
 .more p{margin:.4rem 0 .1rem}
@@ -532,7 +531,9 @@ bool HtmlReport::finish(const Tally &tally, bool interrupted, std::chrono::milli
         }
     }
     if (tally.notScored() > 0)
-        xml.writeCharacters(u"The %1 addresses without a score are not in the chart."_s.arg(tally.notScored()));
+        xml.writeCharacters(tally.notScored() == 1 ? u"The address without a score is not in the chart."_s
+                                                   : u"The %1 addresses without a score are not in the chart."_s.arg(
+                                                         tally.notScored()));
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndElement();

@@ -114,8 +114,12 @@ try {
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
     await page.reload({ waitUntil: 'load' });
     await page.screenshot({ path: join(shotsDir, 'report-1280.png'), fullPage: true });
+    await page.evaluate(() => { document.querySelector('#results tbody tr details').open = true; });
+    const table = await page.$('#results');
+    await table.screenshot({ path: join(shotsDir, 'report-1280-opened.png') });
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
-    await page.screenshot({ path: join(shotsDir, 'report-1280-dark.png'), fullPage: false });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: join(shotsDir, 'report-1280-dark.png'), fullPage: true });
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2 });
     await page.reload({ waitUntil: 'load' });
