@@ -37,11 +37,14 @@ try {
     const started = Date.now();
     await page.goto(url, { waitUntil: 'load', timeout: 600000 });
     result.loadMs = Date.now() - started;
-    result.firstPaintMs = await page.evaluate(() => {
-      const entry = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint')
-        || performance.getEntriesByType('paint').find((e) => e.name === 'first-paint');
-      return entry ? entry.startTime : null;
-    });
+    // A small page may paint after its load event: waited for.
+    result.firstPaintMs = await page.evaluate(() => new Promise((resolve) => {
+      new PerformanceObserver((list) => {
+        const entry = list.getEntries().find((e) => e.name === 'first-contentful-paint');
+        if (entry) resolve(entry.startTime);
+      }).observe({ type: 'paint', buffered: true });
+      setTimeout(() => resolve(null), 30000);
+    }));
   } else {
     const expected = readFileSync(jsonlPath, 'utf8').trim().split('\n').map((line) => JSON.parse(line));
     const page = await browser.newPage();
