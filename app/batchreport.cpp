@@ -76,6 +76,12 @@ QStringList messageLines(const Checkers::Result &result)
 
 } // namespace
 
+QString leftOutText(const LeftOut &leftOut)
+{
+    return u"Left out of the sitemap: %1 on another host, %2 by --exclude"_s.arg(leftOut.otherHost)
+        .arg(leftOut.excluded);
+}
+
 QJsonArray messagesArray(const Checkers::Result &result)
 {
     QJsonArray messages;
@@ -293,6 +299,8 @@ QString Tally::summary(const Settings &settings, bool interrupted) const
     if (settings.maxScore)
         lines.append(u"Above --max-score %1: %2"_s.arg(*settings.maxScore).arg(m_above));
     lines.append(u"Could not be scored: %1"_s.arg(m_notScored));
+    if (settings.sitemap)
+        lines.append(leftOutText(*settings.sitemap));
     return lines.join(u'\n');
 }
 

@@ -21,10 +21,18 @@ class QXmlStreamWriter;
 namespace Batch {
 
 // How the run is shown, the same for every address.
+// What a sitemap's addresses left out: those on another host than their
+// sitemap, and those that --exclude matched.
+struct LeftOut {
+    qint64 otherHost = 0;
+    qint64 excluded = 0;
+};
+
 struct Settings {
     std::optional<QString> pageRank; // as typed after --pagerank
     std::optional<int> maxScore;     // --max-score
     Checkers::PerService<QUrl> checkerBases;
+    std::optional<LeftOut> sitemap;  // with --sitemap
 };
 
 struct Outcome {
@@ -65,6 +73,9 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
 // checker's object has "messages", as messagesArray() gives them.
 QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Settings &settings);
 
+// "Left out of the sitemap: 2 on another host, 1 by --exclude".
+QString leftOutText(const LeftOut &leftOut);
+
 // The checker's messages kept: [{"type": "error" or "warning", "line",
 // "column" (each null when not given), "message", "extract"}, ...].
 QJsonArray messagesArray(const Checkers::Result &result);
@@ -94,7 +105,9 @@ public:
     int exitStatus() const;
 
     // "Addresses: 10", "Scored: 7, lowest 4, highest 57", "Above --max-score
-    // 30: 2" (with --max-score only), "Could not be scored: 3", one a line;
+    // 30: 2" (with --max-score only), "Could not be scored: 3", "Left out of
+    // the sitemap: 2 on another host, 1 by --exclude" (with --sitemap only),
+    // one a line;
     // first, when the run was interrupted, a line that says so.
     QString summary(const Settings &settings, bool interrupted = false) const;
 

@@ -10,6 +10,7 @@
 #include "htmlreport.h"
 #include "interruptwatch.h"
 #include "reportoutput.h"
+#include "sitemap.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -274,7 +275,7 @@ public:
         , m_timer(new QTimer(this))
         , m_interrupts(new InterruptWatch(this))
     {
-        m_settings = {request.pageRank, request.maxScore, request.checkerBases};
+        m_settings = {request.pageRank, request.maxScore, request.checkerBases, std::nullopt};
         m_timer->setSingleShot(true);
         // The spacing and the waits a checker asks for are kept to the
         // millisecond: a coarse timer may end a twentieth early.
@@ -632,7 +633,19 @@ int run(const Request &request)
     std::unique_ptr<AddressSource> source;
     std::optional<std::unordered_set<quint64>> repeats;
     QFile list;
-    if (request.input.isEmpty()) {
+    std::optional<LeftOut> leftOut;
+    if (!request.sitemap.isEmpty()) {
+        const Sitemap::Gathered gathered = Sitemap::gather(request.sitemap, request.excludes, request.timeout);
+        if (!gathered.problem.isEmpty())
+            return refuse(gathered.problem);
+        if (gathered.addresses.isEmpty())
+            return refuse(u"--sitemap: %1 lists no address to ask about (%2 on another host, %3 left out by "
+                          u"--exclude)"_s.arg(request.sitemap)
+                              .arg(gathered.otherHost)
+                              .arg(gathered.excluded));
+        leftOut = LeftOut{gathered.otherHost, gathered.excluded};
+        source = std::make_unique<ArgumentSource>(gathered.addresses);
+    } else if (request.input.isEmpty()) {
         source = std::make_unique<ArgumentSource>(request.addresses);
     } else if (request.input == "-"_L1) {
         source = std::make_unique<ListSource>(std::make_unique<BackgroundLines>(u"-"_s), u"-"_s);
@@ -666,7 +679,7 @@ int run(const Request &request)
         }
     }
 
-    const Settings settings{request.pageRank, request.maxScore, request.checkerBases};
+    const Settings settings{request.pageRank, request.maxScore, request.checkerBases, leftOut};
     Reports reports;
     const auto reportOf = [&](Format format, std::unique_ptr<Output> out, bool toFile) -> std::unique_ptr<Report> {
         switch (format) {

@@ -38,6 +38,8 @@ struct ReportFile {
 struct Request {
     QStringList addresses; // from --check, when input is empty; argumentsProblem() finds nothing in them
     QString input;         // --input FILE, "-" for standard input
+    QString sitemap;       // --sitemap URL|FILE, when neither addresses nor input is given
+    QStringList excludes;  // --exclude PATTERN, with --sitemap
     std::optional<QString> pageRank; // as typed; CheckCommand::pageRankProblem() finds nothing in it
     Format format = Format::Text; // on standard output; never Html
     QList<ReportFile> files;      // each written whole at the end, beside standard output

@@ -110,8 +110,9 @@ Request parse(const QStringList &arguments)
         "The checkers asked can also be set with the environment variables SORVANE_HTML_CHECKER\n"
         "and SORVANE_CSS_CHECKER; the options win over them.\n"
         "\n"
-        "Many addresses: give several after --check, or a list with --input FILE (\"-\" for standard\n"
-        "input), one address a line; blank lines and lines starting with # are skipped. Every address\n"
+        "Many addresses: give several after --check, a list with --input FILE (\"-\" for standard\n"
+        "input), one address a line (blank lines and lines starting with # are skipped), or a site's\n"
+        "sitemap with --sitemap URL|FILE (at most 50,000 addresses and 50 MiB a sitemap). Every address\n"
         "is checked before anything is asked. Each result is printed as soon as it and those before it\n"
         "are known, in the order given, then a summary; --json prints one JSON object a line (JSON\n"
         "Lines), --junit a JUnit XML report. Against the W3C's public services one request at a time\n"
@@ -150,6 +151,16 @@ Request parse(const QStringList &arguments)
                                                   "addresses may follow it, each as an argument of its own "
                                                   "or after another --check."),
                                    QStringLiteral("ADDRESS"));
+    const QCommandLineOption sitemap(QStringLiteral("sitemap"),
+                                     QStringLiteral("Ask about each address of a site's sitemap (or sitemap index), "
+                                                    "plain or gzip'd, at an http or https URL or in a FILE; given a "
+                                                    "site's root address, the sitemaps its robots.txt names. "
+                                                    "Addresses on another host than their sitemap are left out."),
+                                     QStringLiteral("URL|FILE"));
+    const QCommandLineOption exclude(QStringLiteral("exclude"),
+                                     QStringLiteral("With --sitemap: leave out the addresses that PATTERN matches "
+                                                    "whole (* any characters, ? one); may be given again."),
+                                     QStringLiteral("PATTERN"));
     const QCommandLineOption pageRank(QStringLiteral("pagerank"),
                                       QStringLiteral("With --check or --input: the PageRank to count, 0 to 10, "
                                                      "for every address; left out when not given."),
@@ -222,7 +233,7 @@ Request parse(const QStringList &arguments)
                                                     "and in the window alike (default 30, at most %1).")
                                          .arg(maxTimeoutSeconds),
                                      QStringLiteral("SECONDS"));
-    parser.addOptions({help, version, check, input, pageRank, json, junit, messages, maxScore, jobs, spacing, quiet,
+    parser.addOptions({help, version, check, input, sitemap, exclude, pageRank, json, junit, messages, maxScore, jobs, spacing, quiet,
                        htmlChecker, cssChecker, timeout});
 
     for (const auto &[format, option] : fileReports)
@@ -254,7 +265,7 @@ Request parse(const QStringList &arguments)
     }
     if (parser.isSet(version))
         return answering(Action::Print, QStringLiteral("sorvane %1\n").arg(QStringLiteral(SORVANE_VERSION)));
-    const bool checking = parser.isSet(check) || parser.isSet(input);
+    const bool checking = parser.isSet(check) || parser.isSet(input) || parser.isSet(sitemap);
     // With --check, the arguments that follow are more addresses; anything
     // else among them is not taken for one.
     QStringList addresses = parser.values(check);
@@ -288,6 +299,14 @@ Request parse(const QStringList &arguments)
     }
     if (parser.isSet(check) && parser.isSet(input))
         return refused(QStringLiteral("--check and --input do not go together; put every address in one of them"));
+    if (parser.isSet(sitemap) && (parser.isSet(check) || parser.isSet(input)))
+        return refused(QStringLiteral("--sitemap does not go with --%1; the addresses come from one of them")
+                           .arg(QLatin1String(parser.isSet(check) ? "check" : "input")));
+    if (parser.isSet(exclude) && !parser.isSet(sitemap))
+        return refused(QStringLiteral("--exclude goes with --sitemap"));
+    if (parser.values(sitemap).size() > 1)
+        return refused(QStringLiteral("--sitemap is given more than once; name one sitemap, or a sitemap index"));
+
     if (parser.isSet(json) && parser.isSet(junit))
         return refused(QStringLiteral("--json and --junit do not go together; each is the whole output"));
     if (checking) {
@@ -337,7 +356,7 @@ Request parse(const QStringList &arguments)
                                .arg(QString::number(Checkers::maxKeptMessages), parser.value(messages)));
         kept = *chosen;
     }
-    const bool batch = addresses.size() > 1 || filesGiven || parser.isSet(input) || parser.isSet(junit) || parser.isSet(maxScore)
+    const bool batch = addresses.size() > 1 || filesGiven || parser.isSet(input) || parser.isSet(sitemap) || parser.isSet(junit) || parser.isSet(maxScore)
         || parser.isSet(jobs) || parser.isSet(spacing) || parser.isSet(quiet);
     if (!batch) {
         CheckCommand::Request &asked = request.check;
@@ -356,7 +375,12 @@ Request parse(const QStringList &arguments)
     }
 
     Batch::Request &run = request.batch;
-    if (!parser.isSet(input)) {
+    if (parser.isSet(sitemap)) {
+        run.sitemap = parser.value(sitemap);
+        run.excludes = parser.values(exclude);
+        if (run.sitemap.isEmpty())
+            return refused(QStringLiteral("--sitemap needs a sitemap's address or file"));
+    } else if (!parser.isSet(input)) {
         if (const std::optional<QString> problem = Batch::argumentsProblem(addresses))
             return refused(*problem);
         run.addresses = addresses;

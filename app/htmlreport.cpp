@@ -409,6 +409,9 @@ bool HtmlReport::finish(const Tally &tally, bool interrupted, std::chrono::milli
         why.append(u"%1 %2"_s.arg(count).arg(code));
     entry(u"Could not be scored"_s,
           why.isEmpty() ? u"0"_s : u"%1 (%2)"_s.arg(tally.notScored()).arg(why.join(u", "_s)));
+    if (m_settings.sitemap)
+        entry(u"Left out of the sitemap"_s, u"%1 on another host, %2 by --exclude"_s.arg(m_settings.sitemap->otherHost)
+                                                .arg(m_settings.sitemap->excluded));
     xml.writeEndElement();
     xml.writeEndElement();
 

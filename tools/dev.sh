@@ -39,6 +39,8 @@ done
 packages=(
     cmake g++ make pkg-config help2man
     qt6-base-dev qt6-qpa-plugins libgl-dev
+    # gzip'd answers and sitemaps are inflated with zlib
+    zlib1g-dev
     fontconfig fonts-urw-base35 fonts-texgyre
 )
 # DejaVu Sans is Debian's default face, the one the window falls back to when
@@ -48,7 +50,6 @@ test_packages=(
     fonts-dejavu-core
     xvfb xauth xkb-data x11-xkb-utils xdotool x11-utils libxcb1-dev
     desktop-file-utils appstream appstream-compose dpkg-dev file lintian binutils
-    zlib1g-dev
     clang libclang-rt-dev
     python3 python3-pyatspi at-spi2-core dbus-daemon
     # reads the JUnit report of a run of many addresses back, as CI servers do

@@ -35,8 +35,9 @@ declare -A sources=(
     [opener_check]="$here/fuzz_opener_check.cpp $root/links/exactaddress.cpp $root/links/weburl.cpp"
     [checker_answers]="$here/fuzz_checker_answers.cpp $root/checkers/answers.cpp"
     [content_decoder]="$here/fuzz_content_decoder.cpp $root/checkers/contentdecoder.cpp -lz"
+    [sitemap]="$here/fuzz_sitemap.cpp $root/app/sitemapfile.cpp $root/checkers/contentdecoder.cpp -lz"
 )
-targets=(addresses fields opener_check checker_answers content_decoder)
+targets=(addresses fields opener_check checker_answers content_decoder sitemap)
 
 for target in "${targets[@]}"; do
     echo "Building fuzz_$target"
