@@ -1,15 +1,12 @@
 #include "checkcommand.h"
 
 #include "batchrun.h"
-#include "checkers/checkerclient.h"
 #include "console.h"
 #include "links/weburl.h"
 #include "scoring/score.h"
 
 #include <QByteArray>
-#include <QEventLoop>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLocale>

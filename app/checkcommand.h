@@ -20,8 +20,10 @@ struct ScoreResult;
 // `sorvane --check ADDRESS`: asks both checkers for the address's counts and
 // prints them with the terms and the score, as plain text or as one JSON
 // object. The command line is checked with addressProblem() and
-// pageRankProblem() before run() asks anything; run() needs an event loop (a
-// QCoreApplication) but no display.
+// pageRankProblem() before run() asks anything; run() then runs the address
+// as a list of one (batchrun.h), so that it prints what a list prints for
+// it. It needs an event loop (a QCoreApplication) but no display. The
+// helpers here make the lines and objects that both print.
 namespace CheckCommand {
 
 struct Request {

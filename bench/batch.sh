@@ -9,7 +9,15 @@
 #     answer a request (two requests an address);
 #   - a pool of jobs: 80 addresses of which every tenth (the first among
 #     them) the markup checker answers 2 s late, against an ideal pool's
-#     wall time for the same list, target within 1.25x.
+#     wall time for the same list, target within 1.25x;
+#   - against the real Nu Html Checker run here (npm's vnu-jar on Java,
+#     fetched once into the build directory), the CSS checker being the
+#     stand-in: BENCH_BATCH_NU_PAGES pages (default 200), each asked of
+#     both checkers one request after the other by one curl (the floor),
+#     then by sorvane --jobs 1 and --jobs 8; the wall time and the CPU time
+#     a page, targets: --jobs 1 at most 5 % over curl's wall time, and its
+#     CPU a page within 2x of curl's. Skipped, saying why, when the checker
+#     cannot be had.
 # Each figure is the median of BENCH_BATCH_RUNS runs (default 3) with the
 # largest; the memory target counts as met only when the largest meets it.
 #
@@ -26,13 +34,18 @@ sizes=(${BENCH_BATCH_SIZES:-100 10000})
 jobs_asked=${BENCH_BATCH_JOBS:-8}
 
 source bench/common.sh
-bench_build "$build_dir" cmake g++ make pkg-config help2man qt6-base-dev zlib1g-dev time \
+bench_build "$build_dir" cmake g++ make pkg-config help2man qt6-base-dev zlib1g-dev time curl \
+    default-jre-headless \
     -- sorvane bench_batch_checker
 
 sorvane=$(realpath "$build_dir/bin/sorvane")
 checker=$(realpath "$build_dir/bin/bench_batch_checker")
 
 bench_workdir
+vnu_pid=
+trap '[ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true
+      [ -z "$vnu_pid" ] || kill "$vnu_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+vnu_cache=$(realpath "$build_dir")/vnu-cache
 
 start_standin "$work/server" "$checker"
 base=http://127.0.0.1:$port
@@ -111,6 +124,87 @@ say ""
 say "$(awk -v n="$pool_size" -v m="$pool_med" -v x="$pool_max" -v i="$ideal" 'BEGIN { r = m / i
     printf "  a pool: %d addresses, every tenth 2 s late: %.2f s [%.2f], an ideal pool %.2f s: %.2fx, target <= 1.25: %s",
         n, m, x, i, r, (r <= 1.25) ? "met" : "NOT MET" }')"
+
+# Against the real Nu Html Checker: one run of a command, "wall user sys" in
+# seconds on stdout.
+timed() {
+    /usr/bin/time -f '%e %U %S' -o "$work/timed" "$@" >"$work/timed.out" 2>"$work/timed.err" \
+        || { echo "$* failed: $(tail -3 "$work/timed.err")" >&2; exit 1; }
+    cat "$work/timed"
+}
+
+nu_pages=${BENCH_BATCH_NU_PAGES:-200}
+echo "== against the Nu Html Checker: $nu_pages pages, $runs runs"
+say ""
+say "against the Nu Html Checker run here (vnu-jar on Java), $nu_pages pages, each asked of it and of the"
+say "stand-in CSS checker, median [largest] of $runs runs after a warm-up:"
+if ! jar=$(fetch_vnu); then
+    say "  skipped: the Nu Html Checker could not be had ($jar)"
+elif ! command -v java >/dev/null || ! command -v curl >/dev/null; then
+    say "  skipped: java or curl is not installed"
+else
+    vnu_port=
+    for _ in $(seq 50); do
+        candidate=$((20000 + RANDOM % 20000))
+        port_open "$candidate" || { vnu_port=$candidate; break; }
+    done
+    java -Dnu.validator.servlet.bind-address=127.0.0.1 -Dnu.validator.servlet.allow-forbidden-hosts=true \
+        -Dnu.validator.servlet.allowed-address-type=all -cp "$jar" nu.validator.servlet.Main "$vnu_port" \
+        >"$work/vnu.log" 2>&1 &
+    vnu_pid=$!
+    for _ in $(seq 240); do
+        port_open "$vnu_port" && break
+        kill -0 "$vnu_pid" 2>/dev/null || break
+        sleep 0.5
+    done
+    if ! port_open "$vnu_port"; then
+        say "  skipped: the Nu Html Checker did not start ($(tail -1 "$work/vnu.log"))"
+    else
+        nu_base=http://127.0.0.1:$vnu_port/
+        : >"$work/list-nu"
+        : >"$work/curl.cfg"
+        for i in $(seq "$nu_pages"); do
+            page=$base/page/$i
+            encoded=$(printf '%s' "$page" | sed 's/%/%25/g; s/:/%3A/g; s/\//%2F/g')
+            printf '%s\n' "$page" >>"$work/list-nu"
+            printf 'url = "%s?doc=%s&out=json"\noutput = "/dev/null"\nurl = "%s/css/?uri=%s&output=json"\noutput = "/dev/null"\n' \
+                "$nu_base" "$encoded" "$base" "$encoded" >>"$work/curl.cfg"
+        done
+        curl_run() { timed curl -sS -f -H 'Accept: application/json' -K "$work/curl.cfg"; }
+        sorvane_run() {
+            timed "$sorvane" --input "$work/list-nu" --json --quiet --jobs "$1" --html-checker "$nu_base" \
+                --css-checker "$base/css/"
+            [ "$(grep -c '"score":' "$work/timed.out")" = "$nu_pages" ] \
+                || { echo "sorvane --jobs $1 scored $(grep -c '"score":' "$work/timed.out") pages: $(head -c 300 "$work/timed.out")" >&2; exit 1; }
+        }
+        # The checker's JIT warms up on the first few hundred requests.
+        curl_run >/dev/null
+        sorvane_run 8 >/dev/null
+        : >"$work/nu-curl"; : >"$work/nu-one"; : >"$work/nu-eight"
+        for _ in $(seq "$runs"); do
+            curl_run >>"$work/nu-curl"
+            sorvane_run 1 >>"$work/nu-one"
+            sorvane_run 8 >>"$work/nu-eight"
+        done
+        for name in curl one eight; do
+            read -r "${name}_wall" "${name}_wall_max" < <(awk '{ print $1 }' "$work/nu-$name" | median_max)
+            read -r "${name}_cpu" "${name}_cpu_max" < <(awk '{ print $2 + $3 }' "$work/nu-$name" | median_max)
+        done
+        row() {
+            awk -v label="$1" -v w="$2" -v wx="$3" -v c="$4" -v cx="$5" -v n="$nu_pages" \
+                'BEGIN { printf "  %-20s %6.2f s [%.2f]  %5.2f ms a page   CPU %.3f ms a page [%.3f]", label, w, wx, w * 1000 / n, c * 1000 / n, cx * 1000 / n }'
+        }
+        say "$(row "curl, one at a time" "$curl_wall" "$curl_wall_max" "$curl_cpu" "$curl_cpu_max")"
+        say "$(row "sorvane --jobs 1" "$one_wall" "$one_wall_max" "$one_cpu" "$one_cpu_max")"
+        say "$(row "sorvane --jobs 8" "$eight_wall" "$eight_wall_max" "$eight_cpu" "$eight_cpu_max")"
+        say "$(awk -v a="$one_wall" -v b="$curl_wall" -v c="$one_cpu" -v d="$curl_cpu" -v n="$nu_pages" 'BEGIN {
+            printf "  --jobs 1 against curl: wall %+.1f %% (%+.2f ms a page), target <= +5 %%: %s; CPU %.2fx, target <= 2x: %s",
+                (a / b - 1) * 100, (a - b) * 1000 / n, (a <= b * 1.05) ? "met" : "NOT MET", c / d, (c <= 2 * d) ? "met" : "NOT MET" }')"
+    fi
+    kill "$vnu_pid" 2>/dev/null || true
+    wait "$vnu_pid" 2>/dev/null || true
+    vnu_pid=
+fi
 
 exec 3<>"/dev/tcp/127.0.0.1/$port"
 printf 'GET /stats HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >&3

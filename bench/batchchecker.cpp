@@ -17,13 +17,23 @@
 //
 // Serves the markup checker at /nu/ and the CSS checker at /css/, each
 // request with the same answer of a few faults, one request a connection.
-// A page whose address holds "slow" is answered by the markup checker 2 s
-// late, as a large page is, so that a pool of jobs shows against a window.
+// GET /page/... answers a small web page with a few faults, for a checker
+// run here to fetch. A page whose address holds "slow" is answered by the
+// markup checker 2 s late, as a large page is, so that a pool of jobs shows
+// against a window.
 // The first line on standard output is the port it listens on. GET /stats
 // answers "requests=<n> answer_us=<mean>": how many checks it answered and
 // its own mean time from a request's last header byte read to the last
 // byte of the answer handed to the system.
 namespace {
+
+const QByteArray page = R"(<!DOCTYPE html>
+<html>
+<head><meta charset="utf-8"><title>Faulty</title></head>
+<body><p><div>x</p><img src="a.png"><section><p>No heading</p></section>
+<center>old</center><font>x</font>
+</body></html>
+)";
 
 struct Stats {
     qint64 requests = 0;
@@ -46,13 +56,18 @@ void serve(QTcpSocket *socket, Stats &stats)
         if (target.startsWith("/stats")) {
             body = "requests=" + QByteArray::number(stats.requests) + " answer_us="
                 + QByteArray::number(stats.requests ? stats.answerNs / stats.requests / 1000 : 0) + "\n";
+        } else if (target.startsWith("/page/")) {
+            body = page;
         } else {
             const auto service = target.startsWith("/nu/") ? Checkers::Service::Markup : Checkers::Service::Style;
             body = Checkers::sampleAnswer(service, {3, 2});
         }
         const bool slow = target.startsWith("/nu/") && target.contains("slow");
-        const auto answer = [socket, body, clock, counted = !target.startsWith("/stats") && !slow, &stats] {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+        const QByteArray type = target.startsWith("/page/") ? "text/html; charset=utf-8" : "application/json";
+        // Only the checks are counted, and not the slow ones.
+        const bool counted = (target.startsWith("/nu/") || target.startsWith("/css/")) && !slow;
+        const auto answer = [socket, body, type, clock, counted, &stats] {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nConnection: close\r\n"
                           "Content-Length: "
                           + QByteArray::number(body.size()) + "\r\n\r\n" + body);
             QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, clock, counted, &stats] {

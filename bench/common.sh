@@ -51,3 +51,23 @@ start_standin() {
     echo "the stand-in checker did not start: $(cat "$out.err")" >&2
     exit 1
 }
+
+# fetch_vnu: the Nu Html Checker's jar, fetched once with npm into
+# $vnu_cache as the tests fetch it; prints its path, or why it could not be
+# had. Its log goes to $work/npm.log.
+fetch_vnu() {
+    local jar=$vnu_cache/package/build/dist/vnu.jar
+    if [ ! -f "$jar" ]; then
+        mkdir -p "$vnu_cache"
+        command -v npm >/dev/null || { echo "npm is not installed"; return 1; }
+        (cd "$vnu_cache" && npm pack vnu-jar --fetch-retries=1 --fetch-timeout=60000 --no-update-notifier \
+            >"$work/npm.log" 2>&1) || { echo "npm pack vnu-jar failed: $(tail -1 "$work/npm.log")"; return 1; }
+        local tarball
+        tarball=$(ls -t "$vnu_cache"/vnu-jar-*.tgz 2>/dev/null | head -1)
+        [ -n "$tarball" ] || { echo "npm pack vnu-jar left no package"; return 1; }
+        tar -xzf "$tarball" -C "$vnu_cache" package/build/dist/vnu.jar || { echo "vnu.jar could not be unpacked"; return 1; }
+    fi
+    echo "$jar"
+}
+
+port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }

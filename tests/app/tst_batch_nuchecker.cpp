@@ -32,6 +32,7 @@ private slots:
     void reportsEachPageOfTheListAsTheCheckerSawIt();
     void aCheckerThatCannotBeReachedOutranksAMissingPage();
     void summarisesTheListInText();
+    void aPageOfTooManyErrorsHasCountsThatAreLowerBounds();
 
 private:
     QString list();
@@ -49,6 +50,13 @@ void BatchNuCheckerTest::initTestCase()
             return {200, NuCheckerPages::clean, StandInServer::Mode::Complete, {html}};
         if (request.target == "/faulty.html")
             return {200, NuCheckerPages::faulty, StandInServer::Mode::Complete, {html}};
+        if (request.target == "/many.html") {
+            // 1500 stray end tags: more errors than the checker reports.
+            QByteArray page = "<!DOCTYPE html><html lang=en><head><meta charset=utf-8><title>Many</title></head><body>";
+            for (int i = 0; i < 1500; ++i)
+                page += "</p>";
+            return {200, page + "</body></html>", StandInServer::Mode::Complete, {html}};
+        }
         return {404, "not here", StandInServer::Mode::Complete, {"Content-Type: text/plain"}};
     });
     QVERIFY(m_site->isListening());
@@ -121,6 +129,25 @@ void BatchNuCheckerTest::summarisesTheListInText()
     QVERIFY2(blocks[2].contains(u"(page-not-fetched)"_s), qPrintable(blocks[2]));
     QVERIFY2(blocks[3].startsWith(u"Addresses: 3\nScored: 2, lowest 0, highest "_s), qPrintable(blocks[3]));
     QVERIFY2(blocks[3].endsWith(u"Above --max-score 0: 1\nCould not be scored: 1\n"_s), qPrintable(blocks[3]));
+}
+
+// The checker stops at 1000 messages with a fatal "Too many messages.":
+// the page has at least 1000 errors, not 1001, and its score is a lower bound.
+void BatchNuCheckerTest::aPageOfTooManyErrorsHasCountsThatAreLowerBounds()
+{
+    Checker css({});
+    const Run run = runProgram({u"--check"_s, QString::fromLatin1(m_site->origin() + "/many.html"), u"--json"_s,
+                                u"--html-checker"_s, m_nu->base(), u"--css-checker"_s, css.options()[3],
+                                u"--timeout"_s, u"60"_s},
+                               {}, 240'000);
+    QCOMPARE(run.exitCode, 0);
+    const QList<QJsonObject> objects = jsonLines(run.out);
+    QCOMPARE(objects.size(), 1);
+    const QJsonObject html = objects[0].value(u"html"_s).toObject();
+    QCOMPARE(html.value(u"errors"_s).toInt(), 1000);
+    QCOMPARE(html.value(u"at_least"_s).toBool(), true);
+    QCOMPARE(objects[0].value(u"score"_s).toInt(), 4000);
+    QCOMPARE(objects[0].value(u"score_at_least"_s).toBool(), true);
 }
 
 int main(int argc, char **argv)

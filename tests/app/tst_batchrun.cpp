@@ -375,10 +375,15 @@ void BatchRunTest::aSlowAddressLeavesTheOtherJobsBusy()
     QCOMPARE(addressesOf(jsonLines(run.out)), addresses);
     const QList<StandInServer::Request> requests = checker.requests(Service::Markup);
     QCOMPARE(requests.size(), 6);
-    QCOMPARE(askedAddress(requests[0]), addresses[0]);
-    // Every other address was asked about while the first one was waited for.
+    // Every other address was asked about while the first one was waited
+    // for. The first two are asked at once, and may come in either order.
+    const auto first = std::find_if(requests.begin(), requests.end(), [&](const StandInServer::Request &request) {
+        return askedAddress(request) == addresses[0];
+    });
+    QVERIFY(first != requests.end());
+    QVERIFY(first - requests.begin() < 2);
     const auto last = std::chrono::duration_cast<std::chrono::milliseconds>(requests.last().received
-                                                                          - requests.first().received);
+                                                                          - first->received);
     QVERIFY2(last < slow - 500ms, qPrintable(u"the last address asked %1 ms after the first"_s.arg(last.count())));
 }
 

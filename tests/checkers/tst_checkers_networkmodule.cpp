@@ -295,7 +295,9 @@ void TestCheckersNetworkModule::programWithAnUnusableModuleEndsWithTheReason()
     const Run run = runCheck(program, server);
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+    // The address's block all the same, each checker unreachable.
+    QVERIFY2(run.out.startsWith(u"Address: "_s), qPrintable(run.out));
+    QCOMPARE(run.out.count(u"(unreachable)"_s), 2);
     for (const QString &checker : {u"the markup checker"_s, u"the CSS checker"_s}) {
         const QString line = run.err.section(u"sorvane: "_s + checker, 1).section(u'\n', 0, 0);
         QVERIFY2(namesTheUnusableModule(line, file, reasonNames), qPrintable(run.err));
