@@ -20,13 +20,22 @@ const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 const [mode, reportPath, jsonlPath, shotsDir] = process.argv.slice(2);
 const browserPath = process.env.SORVANE_CHROMIUM || '/usr/bin/chromium';
 const profile = mkdtempSync(join(tmpdir(), 'sorvane-chromium-'));
+// The page is a file: the browser has no name to look up and nowhere to
+// go, and is told so, lest its own services try (a name lookup, the probe
+// of an IPv6 route, DNS over HTTPS).
 const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
               '--disable-component-update', '--disable-sync', '--disable-default-apps',
+              '--disable-extensions', '--disable-domain-reliability', '--no-pings', '--disable-breakpad',
+              '--disable-client-side-phishing-detection', '--no-default-browser-check',
+              '--host-resolver-rules=MAP * ~NOTFOUND', '--disable-ipv6',
+              '--disable-features=DnsOverHttps,AsyncDns,MediaRouter,OptimizationHints,Translate,'
+                + 'NetworkTimeServiceQuerying,CertificateTransparencyComponentUpdater,AutofillServerCommunication',
+              '--enable-features=EnableIPv6ReachabilityOverride,PdfOopif',
               `--user-data-dir=${profile}`];
 if (process.getuid && process.getuid() === 0)
   args.push('--no-sandbox');
 
-const browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args,
+const browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args, pipe: true,
                                          userDataDir: profile, protocolTimeout: 600000 });
 const url = pathToFileURL(resolve(reportPath)).href;
 const result = {};
