@@ -105,7 +105,7 @@ Request parse(const QStringList &arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral(
         "Rates a website from what the W3C's markup and CSS checkers and its PageRank say about it.\n"
-        "Started without --check or --input, it opens the wizard window.\n"
+        "Started without --check, --input or --sitemap, it opens the wizard window.\n"
         "\n"
         "The checkers asked can also be set with the environment variables SORVANE_HTML_CHECKER\n"
         "and SORVANE_CSS_CHECKER; the options win over them.\n"
@@ -164,21 +164,21 @@ Request parse(const QStringList &arguments)
                                                     "whole (* any characters, ? one); may be given again."),
                                      QStringLiteral("PATTERN"));
     const QCommandLineOption pageRank(QStringLiteral("pagerank"),
-                                      QStringLiteral("With --check or --input: the PageRank to count, 0 to 10, "
+                                      QStringLiteral("With --check, --input or --sitemap: the PageRank to count, 0 to 10, "
                                                      "for every address; left out when not given."),
                                       QStringLiteral("N"));
     const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("With --check or --input: print one JSON object for each "
+                                  QStringLiteral("With --check, --input or --sitemap: print one JSON object for each "
                                                  "address, one a line, instead of text."));
     const QCommandLineOption input(QStringLiteral("input"),
                                    QStringLiteral("Ask about each address of FILE, one a line (\"-\": standard "
                                                   "input), read as the run goes."),
                                    QStringLiteral("FILE"));
     const QCommandLineOption junit(QStringLiteral("junit"),
-                                   QStringLiteral("With --check or --input: print a JUnit XML report, one test "
+                                   QStringLiteral("With --check, --input or --sitemap: print a JUnit XML report, one test "
                                                   "case for each address, for a CI server to read."));
     const QCommandLineOption messages(QStringLiteral("messages"),
-                                      QStringLiteral("With --check or --input: show the first N of each checker's "
+                                      QStringLiteral("With --check, --input or --sitemap: show the first N of each checker's "
                                                      "own messages (errors and warnings, with line and column) "
                                                      "for each address, 0 to %1 (default %2; 0 for none).")
                                           .arg(Checkers::maxKeptMessages)
@@ -187,26 +187,26 @@ Request parse(const QStringList &arguments)
     const std::array<std::pair<Batch::Format, QCommandLineOption>, 4> fileReports{{
         {Batch::Format::Text,
          QCommandLineOption(QStringLiteral("text-file"),
-                            QStringLiteral("With --check or --input: write the results as text, with the summary, to "
+                            QStringLiteral("With --check, --input or --sitemap: write the results as text, with the summary, to "
                                            "FILE as well, whole at the end of the run."),
                             QStringLiteral("FILE"))},
         {Batch::Format::JsonLines,
          QCommandLineOption(QStringLiteral("json-file"),
-                            QStringLiteral("With --check or --input: write the JSON Lines to FILE as well."),
+                            QStringLiteral("With --check, --input or --sitemap: write the JSON Lines to FILE as well."),
                             QStringLiteral("FILE"))},
         {Batch::Format::JUnit,
          QCommandLineOption(QStringLiteral("junit-file"),
-                            QStringLiteral("With --check or --input: write the JUnit XML report to FILE as well."),
+                            QStringLiteral("With --check, --input or --sitemap: write the JUnit XML report to FILE as well."),
                             QStringLiteral("FILE"))},
         {Batch::Format::Html,
          QCommandLineOption(QStringLiteral("html-file"),
-                            QStringLiteral("With --check or --input: write an HTML report to FILE, one page to open "
+                            QStringLiteral("With --check, --input or --sitemap: write an HTML report to FILE, one page to open "
                                            "in any browser: a summary, a chart of the scores and a table of the "
                                            "addresses with each one's terms and messages."),
                             QStringLiteral("FILE"))},
     }};
     const QCommandLineOption maxScore(QStringLiteral("max-score"),
-                                      QStringLiteral("With --check or --input: an address whose score is above N "
+                                      QStringLiteral("With --check, --input or --sitemap: an address whose score is above N "
                                                      "fails (exit status 4; a failure in --junit)."),
                                       QStringLiteral("N"));
     const QCommandLineOption jobs(QStringLiteral("jobs"),
@@ -221,7 +221,7 @@ Request parse(const QStringList &arguments)
                                                     "never less than the default against a public one)."),
                                      QStringLiteral("SECONDS"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
-                                   QStringLiteral("With --check or --input: show no progress on standard error."));
+                                   QStringLiteral("With --check, --input or --sitemap: show no progress on standard error."));
     const QCommandLineOption htmlChecker(QString::fromLatin1(Checkers::commandLineOption(Checkers::Service::Markup) + 2),
                                          QStringLiteral("The markup checker to ask (default %1).")
                                              .arg(Checkers::defaultBase(Checkers::Service::Markup).toString()),
@@ -281,10 +281,11 @@ Request parse(const QStringList &arguments)
         addresses.append(argument);
     }
     if (!checking && (parser.isSet(pageRank) || parser.isSet(json)))
-        return refused(QStringLiteral("--pagerank and --json go with --check or --input"));
+        return refused(QStringLiteral("--pagerank and --json go with --check, --input or --sitemap"));
     for (const QCommandLineOption *option : {&junit, &messages, &maxScore, &jobs, &spacing, &quiet}) {
         if (!checking && parser.isSet(*option))
-            return refused(QStringLiteral("--%1 goes with --check or --input").arg(option->names().constLast()));
+            return refused(
+                QStringLiteral("--%1 goes with --check, --input or --sitemap").arg(option->names().constLast()));
     }
     bool filesGiven = false;
     for (const auto &[format, option] : fileReports) {
@@ -292,7 +293,8 @@ Request parse(const QStringList &arguments)
             continue;
         filesGiven = true;
         if (!checking)
-            return refused(QStringLiteral("--%1 goes with --check or --input").arg(option.names().constFirst()));
+            return refused(
+                QStringLiteral("--%1 goes with --check, --input or --sitemap").arg(option.names().constFirst()));
         if (parser.values(option).size() > 1)
             return refused(QStringLiteral("--%1 is given more than once; each report goes to one file")
                                .arg(option.names().constFirst()));

@@ -609,9 +609,17 @@ void BatchTest::commandLineRefusesBatchMistakes_data()
     QTest::newRow("--check and --input") << QStringList{"--check", "http://a.example/", "--input", "urls.txt"} + own
                                          << u"sorvane: --check and --input do not go together"_s;
     QTest::newRow("--junit without addresses") << QStringList{"--junit"} + own
-                                               << u"sorvane: --junit goes with --check or --input"_s;
+                                               << u"sorvane: --junit goes with --check, --input or --sitemap"_s;
     QTest::newRow("--max-score without addresses") << QStringList{"--max-score", "3"} + own
-                                                   << u"sorvane: --max-score goes with --check or --input"_s;
+                                                   << u"sorvane: --max-score goes with --check, --input or --sitemap"_s;
+    QTest::newRow("--sitemap and --check") << two + QStringList{"--sitemap", "sitemap.xml"} + own
+                                           << u"sorvane: --sitemap does not go with --check"_s;
+    QTest::newRow("--sitemap and --input") << QStringList{"--input", "urls.txt", "--sitemap", "sitemap.xml"} + own
+                                           << u"sorvane: --sitemap does not go with --input"_s;
+    QTest::newRow("--exclude without --sitemap") << two + QStringList{"--exclude", "*x*"} + own
+                                                 << u"sorvane: --exclude goes with --sitemap"_s;
+    QTest::newRow("--messages too many") << two + QStringList{"--messages", "1001"} + own
+                                         << u"sorvane: --messages needs a whole number from 0 to 1000, not '1001'"_s;
     QTest::newRow("a bad second address")
         << two + QStringList{"http://c example/"} + own
         << u"sorvane: --check address 3: the host part of 'http://c example/' cannot hold a space (character 9)"_s;

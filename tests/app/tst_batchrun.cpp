@@ -606,7 +606,7 @@ void BatchRunTest::refusesAReportFileThatCannotBeWrittenBeforeAskingAnything_dat
     QTest::newRow("a report given twice")
         << QStringList{"--text-file", "{dir}/a", "--text-file", "{dir}/b"} << u"--text-file is given more than once"_s;
     QTest::newRow("without --check or --input") << QStringList{"--junit-file", "{dir}/r"}
-                                                << u"--junit-file goes with --check or --input"_s;
+                                                << u"--junit-file goes with --check, --input or --sitemap"_s;
 }
 
 void BatchRunTest::refusesAReportFileThatCannotBeWrittenBeforeAskingAnything()
