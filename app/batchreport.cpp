@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QXmlStreamWriter>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace Batch {
@@ -57,7 +59,43 @@ QString whyNotScored(const Outcome &outcome, const Assessment &assessment)
     return reasons.join(u"; "_s);
 }
 
+// The checker's messages kept, one a line, under its counts:
+// "  line 3, column 16: error: Stray end tag “p”."
+QStringList messageLines(const Checkers::Result &result)
+{
+    QStringList lines;
+    for (const Checkers::Message &message : result.messages) {
+        QString where;
+        if (message.line)
+            where = message.column ? u"line %1, column %2: "_s.arg(*message.line).arg(*message.column)
+                                   : u"line %1: "_s.arg(*message.line);
+        lines.append(u"  %1%2: %3"_s.arg(where, QLatin1String(Checkers::kindName(message.kind)), message.text));
+    }
+    return lines;
+}
+
 } // namespace
+
+QString leftOutText(const LeftOut &leftOut)
+{
+    return u"Left out of the sitemap: %1 on another host, %2 by --exclude"_s.arg(leftOut.otherHost)
+        .arg(leftOut.excluded);
+}
+
+QJsonArray messagesArray(const Checkers::Result &result)
+{
+    QJsonArray messages;
+    for (const Checkers::Message &message : result.messages) {
+        messages.append(QJsonObject{
+            {u"type"_s, QLatin1String(Checkers::kindName(message.kind))},
+            {u"line"_s, message.line ? QJsonValue(*message.line) : QJsonValue()},
+            {u"column"_s, message.column ? QJsonValue(*message.column) : QJsonValue()},
+            {u"message"_s, message.text},
+            {u"extract"_s, message.extract},
+        });
+    }
+    return messages;
+}
 
 Assessment assess(const Outcome &outcome, const Settings &settings)
 {
@@ -84,6 +122,12 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
     if (assessment.verdict != Verdict::NotScored) {
         QStringList lines = CheckCommand::scoreLines(outcome.address, countsOf(outcome), settings.pageRank,
                                                      *assessment.score);
+        // Each checker's messages after its two lines of counts, the later first.
+        for (const auto &[service, after] : {std::pair{Service::Style, 5}, std::pair{Service::Markup, 3}}) {
+            const QStringList messages = messageLines(outcome.results[service]);
+            for (qsizetype i = messages.size() - 1; i >= 0; --i)
+                lines.insert(after, messages[i]);
+        }
         if (assessment.verdict == Verdict::AboveMaxScore)
             lines.append(u"Above --max-score %1: fails"_s.arg(*settings.maxScore));
         return lines.join(u'\n');
@@ -97,6 +141,7 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
                                                 CheckCommand::countText(result.counts.errors, result.counts.atLeast)));
             lines.append(u"%1 warnings: %2"_s.arg(shortName(service),
                                                   CheckCommand::countText(result.counts.warnings, result.counts.atLeast)));
+            lines.append(messageLines(result));
         } else {
             lines.append(u"%1: no counts from the %2 at %3 (%4): %5"_s.arg(
                 shortName(service), CheckCommand::serviceName(service),
@@ -121,16 +166,23 @@ QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Set
     QJsonObject object;
     if (assessment.verdict != Verdict::NotScored) {
         object = CheckCommand::scoreObject(outcome.address, countsOf(outcome), *assessment.score);
+        for (const Service service : services) {
+            const QString name = service == Service::Markup ? u"html"_s : u"css"_s;
+            QJsonObject answer = object.value(name).toObject();
+            answer.insert(u"messages"_s, messagesArray(outcome.results[service]));
+            object.insert(name, answer);
+        }
         if (settings.maxScore)
             object.insert(u"above_max_score"_s, assessment.verdict == Verdict::AboveMaxScore);
     } else {
         object.insert(u"address"_s, CheckCommand::printable(outcome.address));
         for (const Service service : services) {
             const Checkers::Result &result = outcome.results[service];
-            const QJsonObject answer =
+            QJsonObject answer =
                 result.ok() ? CheckCommand::countsObject(result.counts)
                             : QJsonObject{{u"error"_s, QLatin1String(Checkers::errorCode(result.failure))},
                                           {u"message"_s, CheckCommand::printable(result.reason)}};
+            answer.insert(u"messages"_s, messagesArray(result));
             object.insert(service == Service::Markup ? u"html"_s : u"css"_s, answer);
         }
         QJsonValue pageRank;
@@ -247,6 +299,8 @@ QString Tally::summary(const Settings &settings, bool interrupted) const
     if (settings.maxScore)
         lines.append(u"Above --max-score %1: %2"_s.arg(*settings.maxScore).arg(m_above));
     lines.append(u"Could not be scored: %1"_s.arg(m_notScored));
+    if (settings.sitemap)
+        lines.append(leftOutText(*settings.sitemap));
     return lines.join(u'\n');
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 
+class QJsonArray;
 class QXmlStreamWriter;
 
 // What one address of a batch run came to and how the run shows it: the
@@ -20,10 +21,18 @@ class QXmlStreamWriter;
 namespace Batch {
 
 // How the run is shown, the same for every address.
+// What a sitemap's addresses left out: those on another host than their
+// sitemap, and those that --exclude matched.
+struct LeftOut {
+    qint64 otherHost = 0;
+    qint64 excluded = 0;
+};
+
 struct Settings {
     std::optional<QString> pageRank; // as typed after --pagerank
     std::optional<int> maxScore;     // --max-score
     Checkers::PerService<QUrl> checkerBases;
+    std::optional<LeftOut> sitemap;  // with --sitemap
 };
 
 struct Outcome {
@@ -49,7 +58,8 @@ struct Assessment {
 Assessment assess(const Outcome &outcome, const Settings &settings);
 
 // The address's block of text, as --check prints it for one scored address,
-// and for one that was not scored what each checker said instead. No line
+// and for one that was not scored what each checker said instead; under
+// each checker's counts its messages kept, one an indented line. No line
 // feed at the end.
 QString textBlock(const Outcome &outcome, const Assessment &assessment, const Settings &settings);
 
@@ -59,8 +69,16 @@ QString textBlock(const Outcome &outcome, const Assessment &assessment, const Se
 // reason} in place of its counts, and "terms" and "score" null ("terms"
 // kept when the counts were too large, with "error": "score-out-of-range"
 // beside them).
-// With --max-score, "above_max_score" says whether it failed.
+// With --max-score, "above_max_score" says whether it failed. Each
+// checker's object has "messages", as messagesArray() gives them.
 QString jsonLine(const Outcome &outcome, const Assessment &assessment, const Settings &settings);
+
+// "Left out of the sitemap: 2 on another host, 1 by --exclude".
+QString leftOutText(const LeftOut &leftOut);
+
+// The checker's messages kept: [{"type": "error" or "warning", "line",
+// "column" (each null when not given), "message", "extract"}, ...].
+QJsonArray messagesArray(const Checkers::Result &result);
 
 // The address's <testcase>, with a <failure> when its score is above
 // --max-score and an <error> when it could not be scored.
@@ -87,7 +105,9 @@ public:
     int exitStatus() const;
 
     // "Addresses: 10", "Scored: 7, lowest 4, highest 57", "Above --max-score
-    // 30: 2" (with --max-score only), "Could not be scored: 3", one a line;
+    // 30: 2" (with --max-score only), "Could not be scored: 3", "Left out of
+    // the sitemap: 2 on another host, 1 by --exclude" (with --sitemap only),
+    // one a line;
     // first, when the run was interrupted, a line that says so.
     QString summary(const Settings &settings, bool interrupted = false) const;
 

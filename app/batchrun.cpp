@@ -7,7 +7,10 @@
 #include "checkcommand.h"
 #include "checkers/checkerclient.h"
 #include "console.h"
+#include "htmlreport.h"
 #include "interruptwatch.h"
+#include "reportoutput.h"
+#include "sitemap.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -83,62 +86,70 @@ std::unordered_set<quint64> repeatedAddresses(QIODevice *device, const QString &
     return repeated;
 }
 
-// Where the results go, in input order, one address at a time.
-class Report
-{
-public:
-    virtual ~Report() = default;
-    virtual void add(const Outcome &outcome, const Assessment &assessment) = 0;
-    virtual void finish(const Tally &tally, bool interrupted, std::chrono::milliseconds took) = 0;
-};
-
 // Each address's block as --check prints it, a blank line between them,
 // then the summary (for one --check ADDRESS, only when interrupted).
 class TextReport final : public Report
 {
 public:
-    TextReport(const Settings &settings, bool summary)
+    TextReport(const Settings &settings, std::unique_ptr<Output> out, bool summary)
         : m_settings(settings)
+        , m_out(std::move(out))
         , m_summary(summary)
     {
     }
 
     void add(const Outcome &outcome, const Assessment &assessment) override
     {
-        Console::print(stdout, (m_first ? QString() : u"\n"_s) + textBlock(outcome, assessment, m_settings) + u'\n');
+        m_out->write((m_first ? QString() : u"\n"_s) + textBlock(outcome, assessment, m_settings) + u'\n');
         m_first = false;
     }
 
-    void finish(const Tally &tally, bool interrupted, std::chrono::milliseconds) override
+    bool finish(const Tally &tally, bool interrupted, std::chrono::milliseconds) override
     {
         if (m_summary || interrupted)
-            Console::print(stdout, (m_first ? QString() : u"\n"_s) + tally.summary(m_settings, interrupted) + u'\n');
+            m_out->write((m_first ? QString() : u"\n"_s) + tally.summary(m_settings, interrupted) + u'\n');
+        return m_out->close();
     }
 
 private:
     const Settings &m_settings;
+    std::unique_ptr<Output> m_out;
     bool m_summary;
     bool m_first = true;
 };
 
-// One JSON object a line, nothing at the end.
+// One JSON object a line, nothing at the end; in a file, a run that was
+// stopped ends with a line that says so, {"interrupted": true, ...}, the
+// one object without an "address".
 class JsonLinesReport final : public Report
 {
 public:
-    explicit JsonLinesReport(const Settings &settings)
+    JsonLinesReport(const Settings &settings, std::unique_ptr<Output> out, bool sayInterrupted)
         : m_settings(settings)
+        , m_out(std::move(out))
+        , m_sayInterrupted(sayInterrupted)
     {
     }
 
     void add(const Outcome &outcome, const Assessment &assessment) override
     {
-        Console::print(stdout, jsonLine(outcome, assessment, m_settings) + u'\n');
+        m_out->write(jsonLine(outcome, assessment, m_settings) + u'\n');
     }
 
-    void finish(const Tally &, bool, std::chrono::milliseconds) override {}
+    bool finish(const Tally &tally, bool interrupted, std::chrono::milliseconds) override
+    {
+        if (interrupted && m_sayInterrupted)
+            m_out->write(u"{\"interrupted\":true,\"addresses\":%1,\"scored\":%2,\"not_scored\":%3}\n"_s
+                             .arg(tally.addresses())
+                             .arg(tally.scored())
+                             .arg(tally.notScored()));
+        return m_out->close();
+    }
 
 private:
     const Settings &m_settings;
+    std::unique_ptr<Output> m_out;
+    bool m_sayInterrupted;
 };
 
 // The counts come first in a JUnit report, so the test cases wait in a
@@ -146,8 +157,9 @@ private:
 class JUnitReport final : public Report
 {
 public:
-    explicit JUnitReport(const Settings &settings)
+    JUnitReport(const Settings &settings, std::unique_ptr<Output> out)
         : m_settings(settings)
+        , m_out(std::move(out))
         , m_started(QDateTime::currentDateTime())
     {
         // Checked before anything is asked: a report without its cases would
@@ -175,7 +187,7 @@ public:
         writeTestCase(m_xml, outcome, assessment, m_settings);
     }
 
-    void finish(const Tally &tally, bool interrupted, std::chrono::milliseconds took) override
+    bool finish(const Tally &tally, bool interrupted, std::chrono::milliseconds took) override
     {
         QString head;
         QXmlStreamWriter start(&head);
@@ -194,7 +206,7 @@ public:
                           "no report is printed"_s.arg(QDir::toNativeSeparators(QDir::tempPath()),
                                                        m_cases.errorString()));
         // The cases' writer starts each case on a line of its own.
-        Console::print(stdout, u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s + head);
+        m_out->write(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s + head);
 
         m_cases.flush();
         m_cases.seek(0);
@@ -202,7 +214,7 @@ public:
         while (!m_cases.atEnd()) {
             chunk += QString::fromUtf8(m_cases.readLine());
             if (chunk.size() >= 64 * 1024 || m_cases.atEnd()) {
-                Console::print(stdout, chunk);
+                m_out->write(chunk);
                 chunk.clear();
             }
         }
@@ -210,14 +222,40 @@ public:
         if (interrupted)
             tail += u"  <system-err>"_s
                 + tally.summary(m_settings, true).toHtmlEscaped() + u"</system-err>\n"_s;
-        Console::print(stdout, (m_cases.size() > 0 ? u"\n"_s : QString()) + tail + u"</testsuite>\n"_s);
+        m_out->write((m_cases.size() > 0 ? u"\n"_s : QString()) + tail + u"</testsuite>\n"_s);
+        return m_out->close();
     }
 
 private:
     const Settings &m_settings;
+    std::unique_ptr<Output> m_out;
     QDateTime m_started;
     QTemporaryFile m_cases;
     QXmlStreamWriter m_xml;
+};
+
+// Several reports of one run, each fed the same results.
+class Reports final : public Report
+{
+public:
+    void append(std::unique_ptr<Report> report) { m_reports.push_back(std::move(report)); }
+
+    void add(const Outcome &outcome, const Assessment &assessment) override
+    {
+        for (const std::unique_ptr<Report> &report : m_reports)
+            report->add(outcome, assessment);
+    }
+
+    bool finish(const Tally &tally, bool interrupted, std::chrono::milliseconds took) override
+    {
+        bool whole = true;
+        for (const std::unique_ptr<Report> &report : m_reports)
+            whole = report->finish(tally, interrupted, took) && whole;
+        return whole;
+    }
+
+private:
+    std::vector<std::unique_ptr<Report>> m_reports;
 };
 
 // The run itself; see batchrun.h.
@@ -237,7 +275,7 @@ public:
         , m_interrupts(new InterruptWatch(this))
         , m_repeats(std::move(repeats))
     {
-        m_settings = {request.pageRank, request.maxScore, request.checkerBases};
+        m_settings = {request.pageRank, request.maxScore, request.checkerBases, std::nullopt};
         m_timer->setSingleShot(true);
         // The spacing and the waits a checker asks for are kept to the
         // millisecond: a coarse timer may end a twentieth early.
@@ -249,6 +287,7 @@ public:
             for (const Service service : services)
                 client->setBase(service, request.checkerBases[service]);
             client->setTimeout(request.timeout);
+            client->setKeptMessages(request.messages);
             // The scheduler asks again, so that a retry keeps to the spacing too.
             client->setWaitsForRetries(false);
             connect(client, &Checkers::Client::finished, this,
@@ -488,7 +527,7 @@ private:
     {
         m_ended = true;
         m_progress.end();
-        m_report.finish(m_tally, interrupted, now());
+        const bool written = m_report.finish(m_tally, interrupted, now());
         if (interrupted)
             Console::print(stderr, u"sorvane: stopped by %1; the results known before are printed, the rest were "
                                    u"not asked or not waited for.\n"_s
@@ -499,7 +538,9 @@ private:
             Console::print(stderr, m_request.input == "-"_L1
                                        ? u"sorvane: --input: the list on standard input holds no address\n"_s
                                        : u"sorvane: --input: '%1' holds no address\n"_s.arg(m_request.input));
-        m_loop.exit(status != 0 ? status : m_tally.exitStatus());
+        // A report left unwritten fails the run, unless a stop or a wrong
+        // list says more.
+        m_loop.exit(status != 0 ? status : (written ? m_tally.exitStatus() : 1));
     }
 
     const Request &m_request;
@@ -558,6 +599,21 @@ QString hostOf(const QUrl &base)
 
 } // namespace
 
+QString optionOf(Format format)
+{
+    switch (format) {
+    case Format::Text:
+        return u"--text-file"_s;
+    case Format::JsonLines:
+        return u"--json-file"_s;
+    case Format::JUnit:
+        return u"--junit-file"_s;
+    case Format::Html:
+        break;
+    }
+    return u"--html-file"_s;
+}
+
 bool isPublicService(Service, const QUrl &base)
 {
     const QString host = hostOf(base);
@@ -577,7 +633,19 @@ int run(const Request &request)
     std::unique_ptr<AddressSource> source;
     std::optional<std::unordered_set<quint64>> repeats;
     QFile list;
-    if (request.input.isEmpty()) {
+    std::optional<LeftOut> leftOut;
+    if (!request.sitemap.isEmpty()) {
+        const Sitemap::Gathered gathered = Sitemap::gather(request.sitemap, request.excludes, request.timeout);
+        if (!gathered.problem.isEmpty())
+            return refuse(gathered.problem);
+        if (gathered.addresses.isEmpty())
+            return refuse(u"--sitemap: %1 lists no address to ask about (%2 on another host, %3 left out by "
+                          u"--exclude)"_s.arg(request.sitemap)
+                              .arg(gathered.otherHost)
+                              .arg(gathered.excluded));
+        leftOut = LeftOut{gathered.otherHost, gathered.excluded};
+        source = std::make_unique<ArgumentSource>(gathered.addresses);
+    } else if (request.input.isEmpty()) {
         source = std::make_unique<ArgumentSource>(request.addresses);
     } else if (request.input == "-"_L1) {
         source = std::make_unique<ListSource>(std::make_unique<BackgroundLines>(u"-"_s), u"-"_s);
@@ -611,18 +679,27 @@ int run(const Request &request)
         }
     }
 
-    const Settings settings{request.pageRank, request.maxScore, request.checkerBases};
-    std::unique_ptr<Report> report;
-    switch (request.format) {
-    case Format::Text:
-        report = std::make_unique<TextReport>(settings, !request.single);
-        break;
-    case Format::JsonLines:
-        report = std::make_unique<JsonLinesReport>(settings);
-        break;
-    case Format::JUnit:
-        report = std::make_unique<JUnitReport>(settings);
-        break;
+    const Settings settings{request.pageRank, request.maxScore, request.checkerBases, leftOut};
+    Reports reports;
+    const auto reportOf = [&](Format format, std::unique_ptr<Output> out, bool toFile) -> std::unique_ptr<Report> {
+        switch (format) {
+        case Format::Text:
+            return std::make_unique<TextReport>(settings, std::move(out), toFile || !request.single);
+        case Format::JsonLines:
+            return std::make_unique<JsonLinesReport>(settings, std::move(out), toFile);
+        case Format::JUnit:
+            return std::make_unique<JUnitReport>(settings, std::move(out));
+        case Format::Html:
+            break;
+        }
+        return std::make_unique<HtmlReport>(settings, std::move(out));
+    };
+    reports.append(reportOf(request.format, std::make_unique<StandardOutput>(), false));
+    for (const ReportFile &file : request.files) {
+        auto out = std::make_unique<FileOutput>(file.path, optionOf(file.format));
+        if (const QString problem = out->open(); !problem.isEmpty())
+            return refuse(problem);
+        reports.append(reportOf(file.format, std::move(out), true));
     }
     Progress::Style style = stderrIsTerminal() ? Progress::Style::Terminal : Progress::Style::Lines;
     if (request.single)
@@ -630,7 +707,7 @@ int run(const Request &request)
     else if (request.quiet)
         style = Progress::Style::Quiet;
     Progress progress(style, source->total());
-    Runner runner(request, *source, *report, progress, std::move(repeats));
+    Runner runner(request, *source, reports, progress, std::move(repeats));
     return runner.exec();
 }
 

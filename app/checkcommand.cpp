@@ -309,6 +309,7 @@ int run(const Request &request)
     batch.timeout = request.timeout;
     for (const Service service : services)
         batch.spacing[service] = Batch::politeSpacing(service, request.checkerBases[service]);
+    batch.messages = request.messages;
     batch.single = true;
     return Batch::run(batch);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batchrun.h"
 #include "checkers/answers.h"
 
 #include <QString>
@@ -29,6 +30,7 @@ struct Request {
     QString address;                  // as typed; addressProblem() finds nothing in it
     std::optional<QString> pageRank;  // as typed after --pagerank; pageRankProblem() finds nothing in it
     bool json = false;
+    int messages = Batch::defaultMessages; // --messages
     Checkers::PerService<QUrl> checkerBases;
     std::chrono::milliseconds timeout{30'000};
 };

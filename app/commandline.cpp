@@ -7,6 +7,8 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -130,13 +132,14 @@ Request parse(const QStringList &arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral(
         "Rates a website from what the W3C's markup and CSS checkers and its PageRank say about it.\n"
-        "Started without --check or --input, it opens the wizard window.\n"
+        "Started without --check, --input or --sitemap, it opens the wizard window.\n"
         "\n"
         "The checkers asked can also be set with the environment variables SORVANE_HTML_CHECKER\n"
         "and SORVANE_CSS_CHECKER; the options win over them.\n"
         "\n"
-        "Many addresses: give several after --check, or a list with --input FILE (\"-\" for standard\n"
-        "input), one address a line; blank lines and lines starting with # are skipped. Every address\n"
+        "Many addresses: give several after --check, a list with --input FILE (\"-\" for standard\n"
+        "input), one address a line (blank lines and lines starting with # are skipped), or a site's\n"
+        "sitemap with --sitemap URL|FILE (at most 50,000 addresses and 50 MiB a sitemap). Every address\n"
         "is checked before anything is asked. Each result is printed as soon as it and those before it\n"
         "are known, in the order given, then a summary; --json prints one JSON object a line (JSON\n"
         "Lines), --junit a JUnit XML report. Against the W3C's public services (validator.w3.org and\n"
@@ -150,7 +153,7 @@ Request parse(const QStringList &arguments)
         "       first bad line, after the results of the lines before it)\n"
         "  1    a checker could not be asked, or answered unreadably, for some address\n"
         "       (unreachable, rate-limited, a bad answer, its own failure), or the counts of\n"
-        "       some address are too large to score\n"
+        "       some address are too large to score, or a report file could not be written\n"
         "  3    a checker could not read some page (the site's side)\n"
         "  4    some score is above --max-score\n"
         "  0    otherwise\n"
@@ -158,8 +161,13 @@ Request parse(const QStringList &arguments)
         "Before all of these: 1 when standard output cannot be written (said on standard\n"
         "error); a closed pipe (| head) ends the program quietly at once, as SIGPIPE does.\n"
         "\n"
-        "One --check ADDRESS without the options of many addresses (--input, --junit,\n"
-        "--max-score, --jobs, --spacing, --quiet) prints what a list of one prints, its block\n"
+        "Each format can also go to a file of its own with --text-file, --json-file, --junit-file\n"
+        "and --html-file, several in one run beside standard output; each file is written whole at\n"
+        "the end, or left as it was when it cannot be (exit status 1). A run stopped by a signal\n"
+        "still writes them, saying so.\n"
+        "\n"
+        "One --check ADDRESS without the options of many addresses (--input, --junit, the report\n"
+        "files, --max-score, --jobs, --spacing, --quiet) prints what a list of one prints, its block\n"
         "of text or its JSON object, a failure's too, without the summary, and shows each\n"
         "checker asked on standard error."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -172,8 +180,18 @@ Request parse(const QStringList &arguments)
                                                   "addresses may follow it, each as an argument of its own "
                                                   "or after another --check."),
                                    QStringLiteral("ADDRESS"));
+    const QCommandLineOption sitemap(QStringLiteral("sitemap"),
+                                     QStringLiteral("Ask about each address of a site's sitemap (or sitemap index), "
+                                                    "plain or gzip'd, at an http or https URL or in a FILE; given a "
+                                                    "site's root address, the sitemaps its robots.txt names. "
+                                                    "Addresses on another host than their sitemap are left out."),
+                                     QStringLiteral("URL|FILE"));
+    const QCommandLineOption exclude(QStringLiteral("exclude"),
+                                     QStringLiteral("With --sitemap: leave out the addresses that PATTERN matches "
+                                                    "whole (* any characters, ? one); may be given again."),
+                                     QStringLiteral("PATTERN"));
     const QCommandLineOption pageRank(QStringLiteral("pagerank"),
-                                      QStringLiteral("With --check or --input: the PageRank to count for "
+                                      QStringLiteral("With --check, --input or --sitemap: the PageRank to count for "
                                                      "every address; left out when not given. Its scale is 0 "
                                                      "to 10, yet any number is taken, as the window's box "
                                                      "takes it (11 lowers the score by 3, -1 raises it by 33, "
@@ -181,17 +199,45 @@ Request parse(const QStringList &arguments)
                                                      "take the score past -32768 to 32767 is refused."),
                                       QStringLiteral("N"));
     const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("With --check or --input: print one JSON object for each "
+                                  QStringLiteral("With --check, --input or --sitemap: print one JSON object for each "
                                                  "address, one a line, instead of text."));
     const QCommandLineOption input(QStringLiteral("input"),
                                    QStringLiteral("Ask about each address of FILE, one a line (\"-\": standard "
                                                   "input), read as the run goes."),
                                    QStringLiteral("FILE"));
     const QCommandLineOption junit(QStringLiteral("junit"),
-                                   QStringLiteral("With --check or --input: print a JUnit XML report, one test "
+                                   QStringLiteral("With --check, --input or --sitemap: print a JUnit XML report, one test "
                                                   "case for each address, for a CI server to read."));
+    const QCommandLineOption messages(QStringLiteral("messages"),
+                                      QStringLiteral("With --check, --input or --sitemap: show the first N of each checker's "
+                                                     "own messages (errors and warnings, with line and column) "
+                                                     "for each address, 0 to %1 (default %2; 0 for none).")
+                                          .arg(Checkers::maxKeptMessages)
+                                          .arg(Batch::defaultMessages),
+                                      QStringLiteral("N"));
+    const std::array<std::pair<Batch::Format, QCommandLineOption>, 4> fileReports{{
+        {Batch::Format::Text,
+         QCommandLineOption(QStringLiteral("text-file"),
+                            QStringLiteral("With --check, --input or --sitemap: write the results as text, with the summary, to "
+                                           "FILE as well, whole at the end of the run."),
+                            QStringLiteral("FILE"))},
+        {Batch::Format::JsonLines,
+         QCommandLineOption(QStringLiteral("json-file"),
+                            QStringLiteral("With --check, --input or --sitemap: write the JSON Lines to FILE as well."),
+                            QStringLiteral("FILE"))},
+        {Batch::Format::JUnit,
+         QCommandLineOption(QStringLiteral("junit-file"),
+                            QStringLiteral("With --check, --input or --sitemap: write the JUnit XML report to FILE as well."),
+                            QStringLiteral("FILE"))},
+        {Batch::Format::Html,
+         QCommandLineOption(QStringLiteral("html-file"),
+                            QStringLiteral("With --check, --input or --sitemap: write an HTML report to FILE, one page to open "
+                                           "in any browser: a summary, a chart of the scores and a table of the "
+                                           "addresses with each one's terms and messages."),
+                            QStringLiteral("FILE"))},
+    }};
     const QCommandLineOption maxScore(QStringLiteral("max-score"),
-                                      QStringLiteral("With --check or --input: an address whose score is above N "
+                                      QStringLiteral("With --check, --input or --sitemap: an address whose score is above N "
                                                      "fails (exit status 4; a failure in --junit)."),
                                       QStringLiteral("N"));
     const QCommandLineOption jobs(QStringLiteral("jobs"),
@@ -206,7 +252,7 @@ Request parse(const QStringList &arguments)
                                                     "never less than the default against a public one)."),
                                      QStringLiteral("SECONDS"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
-                                   QStringLiteral("With --check or --input: show no progress on standard error."));
+                                   QStringLiteral("With --check, --input or --sitemap: show no progress on standard error."));
     const QCommandLineOption htmlChecker(QString::fromLatin1(Checkers::commandLineOption(Checkers::Service::Markup) + 2),
                                          QStringLiteral("The markup checker to ask (default %1).")
                                              .arg(Checkers::defaultBase(Checkers::Service::Markup).toString()),
@@ -220,8 +266,11 @@ Request parse(const QStringList &arguments)
                                                     "and in the window alike (default 30, at most %1).")
                                          .arg(maxTimeoutSeconds),
                                      QStringLiteral("SECONDS"));
-    parser.addOptions({help, version, check, input, pageRank, json, junit, maxScore, jobs, spacing, quiet,
+    parser.addOptions({help, version, check, input, sitemap, exclude, pageRank, json, junit, messages, maxScore, jobs, spacing, quiet,
                        htmlChecker, cssChecker, timeout});
+
+    for (const auto &[format, option] : fileReports)
+        parser.addOption(option);
 
     std::vector<QCommandLineOption> qtOptionsKnown;
     for (const QtOption &each : qtOptions) {
@@ -249,7 +298,7 @@ Request parse(const QStringList &arguments)
     }
     if (parser.isSet(version))
         return answering(Action::Print, QStringLiteral("sorvane %1\n").arg(QStringLiteral(SORVANE_VERSION)));
-    const bool checking = parser.isSet(check) || parser.isSet(input);
+    const bool checking = parser.isSet(check) || parser.isSet(input) || parser.isSet(sitemap);
     // With --check, the arguments that follow are more addresses; anything
     // else among them is not taken for one.
     QStringList addresses = parser.values(check);
@@ -263,13 +312,36 @@ Request parse(const QStringList &arguments)
         addresses.append(argument);
     }
     if (!checking && (parser.isSet(pageRank) || parser.isSet(json)))
-        return refused(QStringLiteral("--pagerank and --json go with --check or --input"));
-    for (const QCommandLineOption *option : {&junit, &maxScore, &jobs, &spacing, &quiet}) {
+        return refused(QStringLiteral("--pagerank and --json go with --check, --input or --sitemap"));
+    for (const QCommandLineOption *option : {&junit, &messages, &maxScore, &jobs, &spacing, &quiet}) {
         if (!checking && parser.isSet(*option))
-            return refused(QStringLiteral("--%1 goes with --check or --input").arg(option->names().constLast()));
+            return refused(
+                QStringLiteral("--%1 goes with --check, --input or --sitemap").arg(option->names().constLast()));
+    }
+    bool filesGiven = false;
+    for (const auto &[format, option] : fileReports) {
+        if (!parser.isSet(option))
+            continue;
+        filesGiven = true;
+        if (!checking)
+            return refused(
+                QStringLiteral("--%1 goes with --check, --input or --sitemap").arg(option.names().constFirst()));
+        if (parser.values(option).size() > 1)
+            return refused(QStringLiteral("--%1 is given more than once; each report goes to one file")
+                               .arg(option.names().constFirst()));
+        if (parser.value(option).isEmpty())
+            return refused(QStringLiteral("--%1 needs the name of a file").arg(option.names().constFirst()));
     }
     if (parser.isSet(check) && parser.isSet(input))
         return refused(QStringLiteral("--check and --input do not go together; put every address in one of them"));
+    if (parser.isSet(sitemap) && (parser.isSet(check) || parser.isSet(input)))
+        return refused(QStringLiteral("--sitemap does not go with --%1; the addresses come from one of them")
+                           .arg(QLatin1String(parser.isSet(check) ? "check" : "input")));
+    if (parser.isSet(exclude) && !parser.isSet(sitemap))
+        return refused(QStringLiteral("--exclude goes with --sitemap"));
+    if (parser.values(sitemap).size() > 1)
+        return refused(QStringLiteral("--sitemap is given more than once; name one sitemap, or a sitemap index"));
+
     if (parser.isSet(json) && parser.isSet(junit))
         return refused(QStringLiteral("--json and --junit do not go together; each is the whole output"));
     if (checking) {
@@ -311,7 +383,15 @@ Request parse(const QStringList &arguments)
     const auto pageRankRefusal = [&]() -> std::optional<QString> {
         return given ? CheckCommand::pageRankProblem(*given) : std::nullopt;
     };
-    const bool batch = addresses.size() > 1 || parser.isSet(input) || parser.isSet(junit) || parser.isSet(maxScore)
+    int kept = Batch::defaultMessages;
+    if (parser.isSet(messages)) {
+        const std::optional<int> chosen = wholeNumberFrom(parser.value(messages), 0, Checkers::maxKeptMessages);
+        if (!chosen)
+            return refused(QStringLiteral("--messages needs a whole number from 0 to %1, not '%2'")
+                               .arg(QString::number(Checkers::maxKeptMessages), parser.value(messages)));
+        kept = *chosen;
+    }
+    const bool batch = addresses.size() > 1 || filesGiven || parser.isSet(input) || parser.isSet(sitemap) || parser.isSet(junit) || parser.isSet(maxScore)
         || parser.isSet(jobs) || parser.isSet(spacing) || parser.isSet(quiet);
     if (!batch) {
         CheckCommand::Request &asked = request.check;
@@ -322,6 +402,7 @@ Request parse(const QStringList &arguments)
             return refused(*problem);
         asked.pageRank = given;
         asked.json = parser.isSet(json);
+        asked.messages = kept;
         asked.checkerBases = request.checkerBases;
         asked.timeout = request.checkerTimeout;
         request.action = Action::Check;
@@ -329,7 +410,12 @@ Request parse(const QStringList &arguments)
     }
 
     Batch::Request &run = request.batch;
-    if (!parser.isSet(input)) {
+    if (parser.isSet(sitemap)) {
+        run.sitemap = parser.value(sitemap);
+        run.excludes = parser.values(exclude);
+        if (run.sitemap.isEmpty())
+            return refused(QStringLiteral("--sitemap needs a sitemap's address or file"));
+    } else if (!parser.isSet(input)) {
         if (const std::optional<QString> problem = Batch::argumentsProblem(addresses))
             return refused(*problem);
         run.addresses = addresses;
@@ -343,6 +429,24 @@ Request parse(const QStringList &arguments)
     run.pageRank = given;
     run.format = parser.isSet(json) ? Batch::Format::JsonLines
                                     : (parser.isSet(junit) ? Batch::Format::JUnit : Batch::Format::Text);
+    for (const auto &[format, option] : fileReports) {
+        if (!parser.isSet(option))
+            continue;
+        const QString path = parser.value(option);
+        for (const Batch::ReportFile &other : std::as_const(run.files)) {
+            const auto same = [](const QString &a, const QString &b) {
+                return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+            };
+            if (same(other.path, path))
+                return refused(QStringLiteral("%1 and --%2 name the same file, '%3'; give each report a file of "
+                                              "its own")
+                                   .arg(Batch::optionOf(other.format), option.names().constFirst(), path));
+        }
+        Batch::ReportFile file;
+        file.format = format;
+        file.path = path;
+        run.files.append(file);
+    }
     if (parser.isSet(maxScore)) {
         run.maxScore = wholeNumberFrom(parser.value(maxScore), std::numeric_limits<qint16>::min(),
                                        std::numeric_limits<qint16>::max());
@@ -388,6 +492,7 @@ Request parse(const QStringList &arguments)
         }
     }
     run.quiet = parser.isSet(quiet);
+    run.messages = kept;
     run.checkerBases = request.checkerBases;
     run.timeout = request.checkerTimeout;
     request.action = Action::Batch;

@@ -1,6 +1,7 @@
 #include "answers.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -377,6 +379,31 @@ QString plural(qint64 n, QLatin1StringView one, QLatin1StringView many)
     return u"%1 %2"_s.arg(n).arg(n == 1 ? one : many);
 }
 
+
+// A line or column as a checker gives it: a whole JSON number from 1 on;
+// anything else is taken as not given.
+std::optional<qint64> positionIn(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number != std::floor(number) || number < 1 || number > 1e12)
+        return std::nullopt;
+    return qint64(number);
+}
+
+Message messageOf(Message::Kind kind, const QJsonObject &entry, const QJsonValue &line, const QJsonValue &column,
+                  const QJsonValue &extract)
+{
+    Message message;
+    message.kind = kind;
+    message.line = positionIn(line);
+    message.column = positionIn(column);
+    message.text = shown(entry.value("message"_L1).toString(), maxMessageCharacters);
+    message.extract = shown(extract.toString(), maxExtractCharacters);
+    return message;
+}
+
 } // namespace
 
 Result Result::success(Counts counts)
@@ -396,7 +423,7 @@ Result Result::failed(Failure failure, const QString &reason, const FailureDetai
     return result;
 }
 
-Result parseMarkupAnswer(const QByteArray &answer)
+Result parseMarkupAnswer(const QByteArray &answer, qsizetype keep)
 {
     QJsonObject object;
     Result failure;
@@ -408,6 +435,7 @@ Result parseMarkupAnswer(const QByteArray &answer)
     const QJsonArray messages = messagesValue.toArray();
 
     Counts counts;
+    QList<Message> kept;
     // The first message that says the page could not be fetched, and the
     // first that says the checker failed on its own side.
     std::optional<QString> notFetched;
@@ -424,15 +452,20 @@ Result parseMarkupAnswer(const QByteArray &answer)
             return Result::failed(Failure::BadAnswer, u"a message of the answer has a subType that is not text"_s);
 
         const QString typeText = type.toString();
+        std::optional<Message::Kind> kind;
         if (typeText == "error"_L1 && subType.toString() == "fatal"_L1) {
             // The checker stopped here: what follows was never looked at.
             counts.atLeast = true;
-            if (message.value("message"_L1).toString().trimmed() != "Too many messages."_L1)
+            if (message.value("message"_L1).toString().trimmed() != "Too many messages."_L1) {
                 ++counts.errors;
+                kind = Message::Kind::Error;
+            }
         } else if (typeText == "error"_L1) {
             ++counts.errors;
+            kind = Message::Kind::Error;
         } else if (typeText == "info"_L1 && subType.toString() == "warning"_L1) {
             ++counts.warnings;
+            kind = Message::Kind::Warning;
         } else if (typeText == "non-document-error"_L1) {
             // "io" is the checker's word for a page it could not fetch; the
             // checker sent no subType for that in some versions. Any other
@@ -442,6 +475,14 @@ Result parseMarkupAnswer(const QByteArray &answer)
             std::optional<QString> &first = pageSide ? notFetched : checkerFailed;
             if (!first)
                 first = message.value("message"_L1).toString();
+        }
+        // Only the first few are read into text; the rest are counted.
+        if (kind && kept.size() < keep) {
+            const QJsonValue firstLine = message.value("firstLine"_L1);
+            const QJsonValue firstColumn = message.value("firstColumn"_L1);
+            kept.append(messageOf(*kind, message, firstLine.isUndefined() ? message.value("lastLine"_L1) : firstLine,
+                                  firstColumn.isUndefined() ? message.value("lastColumn"_L1) : firstColumn,
+                                  message.value("extract"_L1)));
         }
         if (counts.errors > maxCount || counts.warnings > maxCount)
             return Result::failed(Failure::BadAnswer,
@@ -464,10 +505,12 @@ Result parseMarkupAnswer(const QByteArray &answer)
                                             : u"the checker could not fetch the page: %1"_s.arg(why),
                               detail);
     }
-    return Result::success(counts);
+    Result result = Result::success(counts);
+    result.messages = std::move(kept);
+    return result;
 }
 
-Result parseStyleAnswer(const QByteArray &answer)
+Result parseStyleAnswer(const QByteArray &answer, qsizetype keep)
 {
     QJsonObject object;
     Result failure;
@@ -487,15 +530,31 @@ Result parseStyleAnswer(const QByteArray &answer)
                       failure)) {
         return failure;
     }
-    return Result::success(read);
+    Result success = Result::success(read);
+    const QJsonObject validated = validation.toObject();
+    for (const auto &[name, kind] : {std::pair{"errors"_L1, Message::Kind::Error},
+                                     std::pair{"warnings"_L1, Message::Kind::Warning}}) {
+        const QJsonArray list = validated.value(name).toArray();
+        for (qsizetype i = 0; i < list.size() && success.messages.size() < keep; ++i) {
+            const QJsonObject entry = list[i].toObject();
+            success.messages.append(messageOf(kind, entry, entry.value("line"_L1), QJsonValue(),
+                                              entry.value("context"_L1)));
+        }
+    }
+    return success;
 }
 
-Result parseAnswer(Service service, const QByteArray &answer)
+Result parseAnswer(Service service, const QByteArray &answer, qsizetype keep)
 {
-    return service == Service::Markup ? parseMarkupAnswer(answer) : parseStyleAnswer(answer);
+    return service == Service::Markup ? parseMarkupAnswer(answer, keep) : parseStyleAnswer(answer, keep);
 }
 
-Result readAnswer(Service service, const Answer &answer)
+const char *kindName(Message::Kind kind)
+{
+    return kind == Message::Kind::Error ? "error" : "warning";
+}
+
+Result readAnswer(Service service, const Answer &answer, qsizetype keep)
 {
     const int status = answer.status;
     if (status == 429 || status == 403 || status == 503)
@@ -511,7 +570,7 @@ Result readAnswer(Service service, const Answer &answer)
                               {.checkerStatus = status});
     if (isHtmlPage(answer))
         return rateLimited(answer);
-    return parseAnswer(service, answer.body);
+    return parseAnswer(service, answer.body, keep);
 }
 
 std::optional<std::chrono::seconds> retryAfterIn(const QByteArray &value, const QDateTime &now)
@@ -632,8 +691,19 @@ QString noteFor(const Result &result)
 QByteArray sampleAnswer(Service service, Counts counts)
 {
     if (service == Service::Style) {
+        const auto list = [](const QByteArray &entry, qint64 times) {
+            QByteArrayList entries;
+            for (qint64 i = 0; i < times; ++i)
+                entries.append(entry);
+            return '[' + entries.join(',') + ']';
+        };
+        const QByteArray error =
+            R"({"source":"http://www.example.com/style.css","line":7,"context":" p ","type":"parse-error","message":"Parse Error: colr: red;"})";
+        const QByteArray warning =
+            R"({"source":"http://www.example.com/style.css","line":12,"message":"Same color for background-color and color","type":"same-colors","level":0})";
         return QByteArray(R"({"cssvalidation":{"uri":"http://www.example.com/","validity":)")
-            + (counts.errors == 0 ? "true" : "false") + R"(,"result":{"errorcount":)"
+            + (counts.errors == 0 ? "true" : "false") + R"(,"errors":)" + list(error, counts.errors)
+            + R"(,"warnings":)" + list(warning, counts.warnings) + R"(,"result":{"errorcount":)"
             + QByteArray::number(counts.errors) + R"(,"warningcount":)" + QByteArray::number(counts.warnings)
             + "}}}";
     }

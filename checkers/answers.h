@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -128,9 +129,37 @@ struct Counts {
     friend bool operator==(const Counts &, const Counts &) = default;
 };
 
+// One of a checker's own messages about the page, an error or a warning,
+// its texts made safe to show (controls out, white space folded, length
+// bounded) as the reasons are.
+struct Message {
+    enum class Kind { Error, Warning };
+    Kind kind = Kind::Error;
+    std::optional<qint64> line;   // where the checker names one, 1 for the first
+    std::optional<qint64> column; // the first column, where the checker names one
+    QString text;                 // at most maxMessageCharacters
+    QString extract;              // the markup or style around it, at most maxExtractCharacters; may be empty
+
+    friend bool operator==(const Message &, const Message &) = default;
+};
+
+// "error" or "warning", as the outputs name a message's kind.
+const char *kindName(Message::Kind kind);
+
+// What a message's text and extract are cut to.
+inline constexpr qsizetype maxMessageCharacters = 300;
+inline constexpr qsizetype maxExtractCharacters = 120;
+
+// The most messages of one checker kept for one address (--messages).
+inline constexpr int maxKeptMessages = 1000;
+
 struct Result {
     Failure failure = Failure::None;
     Counts counts;  // only meaningful when ok()
+    // The first of the checker's messages, in the order it gave them (the
+    // CSS checker's errors before its warnings), as many as were asked to
+    // be kept; the rest are counted only. Only with ok().
+    QList<Message> messages;
     QString reason; // when failed: a short text naming what went wrong, e.g. "HTTP 503 from validator.w3.org"
     FailureDetail detail; // when failed: what the note is built from
 
@@ -152,14 +181,18 @@ struct Result {
 // "schema") the checker failed on its own side, CheckerFailed, its reason
 // quoting the checker's message. When both kinds come, the checker's own
 // failure wins: the check itself did not work.
-Result parseMarkupAnswer(const QByteArray &answer);
+// The first `keep` errors and warnings are kept as messages: their
+// "message", "extract", "lastLine" and "firstColumn" (or "lastColumn").
+Result parseMarkupAnswer(const QByteArray &answer, qsizetype keep = 0);
 
 // Style answer: cssvalidation.result.errorcount and .warningcount, each a
-// whole JSON number in 0 ..= maxCount.
-Result parseStyleAnswer(const QByteArray &answer);
+// whole JSON number in 0 ..= maxCount. The first `keep` of
+// cssvalidation.errors and then .warnings are kept as messages: their
+// "message", "context" and "line".
+Result parseStyleAnswer(const QByteArray &answer, qsizetype keep = 0);
 
 // The body of a 200 answer, read as the service's JSON.
-Result parseAnswer(Service service, const QByteArray &answer);
+Result parseAnswer(Service service, const QByteArray &answer, qsizetype keep = 0);
 
 // What a whole answer means:
 //  - HTTP 429, 403 or 503, or an HTML page (Content-Type text/html, or a
@@ -171,8 +204,8 @@ Result parseAnswer(Service service, const QByteArray &answer);
 //    validator's own error;
 //  - any other status of 400 or more: Unreachable, the detail holding it;
 //  - another status than 200 or 203: BadAnswer;
-//  - else the body, as parseAnswer() reads it.
-Result readAnswer(Service service, const Answer &answer);
+//  - else the body, as parseAnswer() reads it, keeping `keep` messages.
+Result readAnswer(Service service, const Answer &answer, qsizetype keep = 0);
 
 // The wait a Retry-After header asks for: delta-seconds, or an HTTP-date
 // taken from now (a date gone by asks for none). Unset when the value is

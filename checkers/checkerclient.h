@@ -82,6 +82,10 @@ public:
     void setTimeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds timeout() const;
 
+    // How many of each checker's messages a result keeps (0 unless
+    // changed, at most maxKeptMessages); the others are counted only.
+    void setKeptMessages(int kept);
+
     // Starts asking the service for the counts of the typed address and returns
     // the request's id (never 0). A request of the same service still pending
     // is aborted and its result never delivered. finished() always comes later,
@@ -138,6 +142,7 @@ private:
     PerService<QTimer *> m_retryTimers; // each runs while its request waits to be tried again
     std::chrono::milliseconds m_timeout{30'000};
     quint64 m_lastId = 0;
+    int m_keptMessages = 0;
     bool m_waitsForRetries = true;
 };
 

@@ -38,7 +38,9 @@ done
 
 packages=(
     cmake g++ make pkg-config help2man
-    qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev
+    qt6-base-dev qt6-qpa-plugins libgl-dev
+    # gzip'd answers and sitemaps are inflated with zlib
+    zlib1g-dev
     fontconfig fonts-urw-base35 fonts-texgyre
 )
 # DejaVu Sans is Debian's default face, the one the window falls back to when
@@ -57,11 +59,13 @@ test_packages=(
     python3-junitparser
     openbox orca
     default-jre-headless
+    # the HTML report is opened in it, headless, by its browser test
+    chromium
     # strace and ip watch, in a network namespace of its own, that the suite
     # reaches only loopback
     strace iproute2
 )
-# npm fetches the Nu Html Checker for its test; a Node.js that brings its own
+# npm fetches the Nu Html Checker, puppeteer-core and axe-core for their tests; a Node.js that brings its own
 # npm conflicts with Debian's package, so that is only installed when missing.
 command -v npm >/dev/null || test_packages+=(npm)
 windows_packages=(

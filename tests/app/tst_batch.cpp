@@ -6,6 +6,7 @@
 #include "checkers/checkerclient.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -426,8 +427,10 @@ void BatchTest::aFailedAddressIsAJsonObjectToo()
     QCOMPARE(object.value(u"address"_s).toString(), u"http://a.example/"_s);
     QCOMPARE(object.value(u"html"_s).toObject(),
              (QJsonObject{{u"error"_s, u"page-not-fetched"_s},
-                          {u"message"_s, u"the checker could not fetch the page: HTTP 404"_s}}));
-    QCOMPARE(object.value(u"css"_s).toObject(), (QJsonObject{{u"errors"_s, 0}, {u"warnings"_s, 2}}));
+                          {u"message"_s, u"the checker could not fetch the page: HTTP 404"_s},
+                          {u"messages"_s, QJsonArray()}}));
+    QCOMPARE(object.value(u"css"_s).toObject(),
+             (QJsonObject{{u"errors"_s, 0}, {u"warnings"_s, 2}, {u"messages"_s, QJsonArray()}}));
     QCOMPARE(object.value(u"pagerank"_s).toInt(), 4);
     QVERIFY(object.value(u"score"_s).isNull());
     QVERIFY(object.value(u"terms"_s).isNull());
@@ -438,7 +441,7 @@ void BatchTest::aFailedAddressIsAJsonObjectToo()
         QJsonDocument::fromJson(Batch::jsonLine(tooLarge, Batch::assess(tooLarge, settings), settings).toUtf8()).object();
     QVERIFY(large.value(u"score"_s).isNull());
     QCOMPARE(large.value(u"error"_s).toString(), u"score-out-of-range"_s);
-    QCOMPARE(large.value(u"html"_s).toObject(), (QJsonObject{{u"errors"_s, 9000}, {u"warnings"_s, 0}}));
+    QCOMPARE(large.value(u"html"_s).toObject(), (QJsonObject{{u"errors"_s, 9000}, {u"warnings"_s, 0}, {u"messages"_s, QJsonArray()}}));
 }
 
 void BatchTest::aScoredAddressIsTheJsonObjectOfOneCheck()
@@ -606,9 +609,17 @@ void BatchTest::commandLineRefusesBatchMistakes_data()
     QTest::newRow("--check and --input") << QStringList{"--check", "http://a.example/", "--input", "urls.txt"} + own
                                          << u"sorvane: --check and --input do not go together"_s;
     QTest::newRow("--junit without addresses") << QStringList{"--junit"} + own
-                                               << u"sorvane: --junit goes with --check or --input"_s;
+                                               << u"sorvane: --junit goes with --check, --input or --sitemap"_s;
     QTest::newRow("--max-score without addresses") << QStringList{"--max-score", "3"} + own
-                                                   << u"sorvane: --max-score goes with --check or --input"_s;
+                                                   << u"sorvane: --max-score goes with --check, --input or --sitemap"_s;
+    QTest::newRow("--sitemap and --check") << two + QStringList{"--sitemap", "sitemap.xml"} + own
+                                           << u"sorvane: --sitemap does not go with --check"_s;
+    QTest::newRow("--sitemap and --input") << QStringList{"--input", "urls.txt", "--sitemap", "sitemap.xml"} + own
+                                           << u"sorvane: --sitemap does not go with --input"_s;
+    QTest::newRow("--exclude without --sitemap") << two + QStringList{"--exclude", "*x*"} + own
+                                                 << u"sorvane: --exclude goes with --sitemap"_s;
+    QTest::newRow("--messages too many") << two + QStringList{"--messages", "1001"} + own
+                                         << u"sorvane: --messages needs a whole number from 0 to 1000, not '1001'"_s;
     QTest::newRow("a bad second address")
         << two + QStringList{"http://c example/"} + own
         << u"sorvane: --check address 3: the host part of 'http://c example/' cannot hold a space (character 9)"_s;

@@ -57,6 +57,12 @@ private slots:
     void showsTheCountsOfACheckerThatStoppedAsLowerBounds_data();
     void showsTheCountsOfACheckerThatStoppedAsLowerBounds();
     void writesAJUnitReportThatJUnitReadersRead();
+    void writesEachReportToAFileOfItsOwnInOneRun();
+    void refusesAReportFileThatCannotBeWrittenBeforeAskingAnything_data();
+    void refusesAReportFileThatCannotBeWrittenBeforeAskingAnything();
+    void aStoppedRunLeavesWholeReportFilesThatSaySo();
+    void showsEachCheckersFirstMessagesInEveryFormat_data();
+    void showsEachCheckersFirstMessagesInEveryFormat();
     void stopsOnASignalPrintingEveryResultKnown_data();
     void stopsOnASignalPrintingEveryResultKnown();
     void stopsOnASignalWhileTheListIsStillComing();
@@ -167,7 +173,9 @@ void BatchRunTest::givesTheSameResultsWhereverTheListComesFrom()
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     const QList<QJsonObject> objects = jsonLines(run.out);
     QCOMPARE(addressesOf(objects), addresses);
-    QCOMPARE(objects[1].value(u"css"_s).toObject(), (QJsonObject{{u"errors"_s, 4}, {u"warnings"_s, 1}}));
+    QJsonObject css = objects[1].value(u"css"_s).toObject();
+    QCOMPARE(css.take(u"messages"_s).toArray().size(), 5);
+    QCOMPARE(css, (QJsonObject{{u"errors"_s, 4}, {u"warnings"_s, 1}}));
     QCOMPARE(objects[1].value(u"score"_s).toInt(), 9);
     QCOMPARE(checker.requestCount(), 6);
 }
@@ -479,10 +487,11 @@ void BatchRunTest::showsTheCountsOfACheckerThatStoppedAsLowerBounds_data()
     QTest::newRow("text") << QStringList{} << text;
     QTest::newRow("one address as text") << QStringList{"--single"} << text;
     QTest::newRow("JUnit") << QStringList{"--junit"} << text;
-    const QStringList json{R"("html":{"at_least":true,"errors":1000,"warnings":2})",
-                           R"("css":{"errors":0,"warnings":0})", R"("score":4004,"score_at_least":true)"};
-    QTest::newRow("JSON Lines") << QStringList{"--json"} << json;
-    QTest::newRow("one address as JSON") << QStringList{"--json", "--single"} << json;
+    const QStringList json{R"("html":{"at_least":true,"errors":1000,"messages":[],"warnings":2})",
+                           R"("css":{"errors":0,"messages":[],"warnings":0})",
+                           R"("score":4004,"score_at_least":true)"};
+    QTest::newRow("JSON Lines") << QStringList{"--json", "--messages", "0"} << json;
+    QTest::newRow("one address as JSON") << QStringList{"--json", "--messages", "0", "--single"} << json;
 }
 
 // The Nu Html Checker gives up after 1000 messages: its counts, and so the
@@ -549,6 +558,216 @@ void BatchRunTest::writesAJUnitReportThatJUnitReadersRead()
         QVERIFY(each.value(u"time"_s).toDouble() >= 0);
         QCOMPARE(each.value(u"results"_s).toArray(), results[i]);
     }
+}
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A markup checker's answer with one hostile message among its errors.
+StandInServer::Reply hostileMessages()
+{
+    return {200, R"({"messages":[{"type":"error","lastLine":4,"firstColumn":2,)"
+                 R"("message":"\"><img src=x onerror=alert(1)> <script>alert(2)</script>","extract":"<p>&amp;"}]})"};
+}
+
+} // namespace
+
+void BatchRunTest::writesEachReportToAFileOfItsOwnInOneRun()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the JUnit file is read back by python3-junitparser, a Linux program");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Replies replies;
+    replies.markup[u"http://a.example/"_s] = hostileMessages();
+    replies.markup[u"http://b.example/"_s] = counts(Service::Markup, 9, 0);
+    replies.markup[u"http://c.example/"_s] = pageNotFetched();
+    Checker checker(replies);
+    // An older report is replaced whole.
+    const QString html = dir.filePath(u"report.html"_s);
+    QFile old(html);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    const Run run = runProgram(QStringList{"--json", "--max-score", "20", "--check", "http://a.example/",
+                                           "http://b.example/", "http://c.example/", "--text-file",
+                                           dir.filePath(u"report.txt"_s), "--json-file", dir.filePath(u"report.jsonl"_s),
+                                           "--junit-file", dir.filePath(u"report.xml"_s), "--html-file", html}
+                               + checker.options());
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(addressesOf(jsonLines(run.out)), (QStringList{"http://a.example/", "http://b.example/", "http://c.example/"}));
+    // Each asked once, whatever the reports.
+    QCOMPARE(checker.requests(Service::Markup).size(), 3);
+
+    QCOMPARE(readText(dir.filePath(u"report.jsonl"_s)), run.out);
+    const QString text = readText(dir.filePath(u"report.txt"_s));
+    QVERIFY2(text.startsWith(u"Address: http://a.example/\n"_s), qPrintable(text));
+    QVERIFY2(text.endsWith(u"Addresses: 3\nScored: 2, lowest 4, highest 36\nAbove --max-score 20: 1\n"
+                           u"Could not be scored: 1\n"_s),
+             qPrintable(text));
+    QString problem;
+    const QJsonObject junit = readJUnit(readText(dir.filePath(u"report.xml"_s)), &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(junit.value(u"tests"_s).toInt(), 3);
+    QCOMPARE(junit.value(u"failures"_s).toInt(), 1);
+    QCOMPARE(junit.value(u"errors"_s).toInt(), 1);
+
+    // Well-formed, every address and message as text, never as markup.
+    const QString page = readText(html);
+    QVERIFY2(page.startsWith(u"<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"/>"_s), qPrintable(page.left(200)));
+    QVERIFY2(page.endsWith(u"</body></html>\n"_s), qPrintable(page.right(200)));
+    QVERIFY(page.contains(u"&quot;&gt;&lt;img src=x onerror=alert(1)&gt; &lt;script&gt;alert(2)&lt;/script&gt;"_s)
+            || page.contains(u"\"&gt;&lt;img src=x onerror=alert(1)&gt; &lt;script&gt;alert(2)&lt;/script&gt;"_s));
+    QVERIFY(!page.contains(u"<img"_s));
+    QCOMPARE(page.count(u"<script"_s), 1);
+    QVERIFY(page.contains(u"&lt;p&gt;&amp;amp;"_s));
+    QVERIFY(page.contains(u"<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "_s));
+    for (const char *address : {"http://a.example/", "http://b.example/", "http://c.example/"})
+        QVERIFY(page.contains(u"<summary>%1</summary>"_s.arg(QLatin1String(address))));
+    QVERIFY(page.contains(u"not scored: page-not-fetched"_s));
+    QVERIFY(!page.contains(u"id=\"stopped\""_s));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).size() == 4);
+}
+
+void BatchRunTest::refusesAReportFileThatCannotBeWrittenBeforeAskingAnything_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("a folder that does not exist")
+        << QStringList{"--html-file", "{dir}/missing/report.html"} << u"--html-file: '"_s;
+    QTest::newRow("the same file twice")
+        << QStringList{"--json-file", "{dir}/r", "--junit-file", "{dir}/./r"}
+        << u"--json-file and --junit-file name the same file"_s;
+    QTest::newRow("a report given twice")
+        << QStringList{"--text-file", "{dir}/a", "--text-file", "{dir}/b"} << u"--text-file is given more than once"_s;
+    QTest::newRow("without --check or --input") << QStringList{"--junit-file", "{dir}/r"}
+                                                << u"--junit-file goes with --check, --input or --sitemap"_s;
+}
+
+void BatchRunTest::refusesAReportFileThatCannotBeWrittenBeforeAskingAnything()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, said);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    options.replaceInStrings(u"{dir}"_s, dir.path());
+    Checker checker({});
+    QStringList arguments = options + checker.options();
+    if (!said.contains(u"goes with"_s))
+        arguments += QStringList{"--check", "http://a.example/"};
+    const Run run = runProgram(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(checker.requestCount(), 0);
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A stop by a signal finishes every report: each file is whole and says
+// that the run was stopped.
+void BatchRunTest::aStoppedRunLeavesWholeReportFilesThatSaySo()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX signals; on Windows the console's Ctrl+C handler stands in for them");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Replies replies;
+    QStringList addresses;
+    for (int i = 1; i <= 6; ++i) {
+        addresses.append(u"http://site%1.example/"_s.arg(i));
+        replies.markup[addresses.last()] = counts(Service::Markup, i, 0, 400ms);
+    }
+    Checker checker(replies);
+    QProcess program;
+    QVERIFY(startProgram(program, QStringList{"--check"} + addresses + checker.options()
+                                      + QStringList{"--text-file", dir.filePath(u"r.txt"_s), "--json-file",
+                                                    dir.filePath(u"r.jsonl"_s), "--junit-file",
+                                                    dir.filePath(u"r.xml"_s), "--html-file", dir.filePath(u"r.html"_s)}));
+    QByteArray err;
+    QVERIFY(readUntil(program, QProcess::StandardError, err, ": score"));
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30'000));
+    QCOMPARE(program.exitCode(), 143);
+
+    QVERIFY(readText(dir.filePath(u"r.txt"_s)).contains(u"\nInterrupted: "_s));
+    const QList<QJsonObject> lines = jsonLines(readText(dir.filePath(u"r.jsonl"_s)));
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.last().value(u"interrupted"_s).toBool(), true);
+    QCOMPARE(lines.last().value(u"addresses"_s).toInt(), lines.size() - 1);
+    const QString junit = readText(dir.filePath(u"r.xml"_s));
+    QVERIFY(junit.contains(u"<system-err>Interrupted: "_s));
+    QVERIFY(junit.endsWith(u"</testsuite>\n"_s));
+    const QString html = readText(dir.filePath(u"r.html"_s));
+    QVERIFY(html.contains(u"id=\"stopped\""_s));
+    QVERIFY(html.endsWith(u"</body></html>\n"_s));
+#endif
+}
+
+void BatchRunTest::showsEachCheckersFirstMessagesInEveryFormat_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("kept");
+
+    QTest::newRow("the default") << QStringList{} << 5;
+    QTest::newRow("--messages 1") << QStringList{"--messages", "1"} << 1;
+    QTest::newRow("--messages 0") << QStringList{"--messages", "0"} << 0;
+}
+
+void BatchRunTest::showsEachCheckersFirstMessagesInEveryFormat()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, kept);
+
+    // Eight markup errors, a hostile one first, and one CSS warning.
+    QByteArray messages = R"({"type":"error","lastLine":2,"firstColumn":5,"message":"\"><img src=x onerror=alert(1)>\u001b[31m<script>","extract":"<b>"})";
+    for (int i = 0; i < 7; ++i)
+        messages += R"(,{"type":"error","lastLine":9,"message":"Stray end tag."})";
+    Replies replies;
+    replies.markup[u"http://a.example/"_s] = {200, R"({"messages":[)" + messages + "]}"};
+    replies.style[u"http://a.example/"_s] = counts(Service::Style, 0, 1);
+    Checker checker(replies);
+    const QStringList base = QStringList{"--check", "http://a.example/", "http://b.example/"} + options
+        + checker.options();
+    const QString hostile = u"\"><img src=x onerror=alert(1)> [31m<script>"_s;
+
+    const Run text = runProgram(base);
+    QVERIFY2(text.exitCode == 0, qPrintable(text.err));
+    const QStringList lines = text.out.split(u'\n');
+    const qsizetype warnings = lines.indexOf(u"HTML warnings: 0"_s);
+    QVERIFY2(warnings > 0, qPrintable(text.out));
+    if (kept > 0)
+        QCOMPARE(lines[warnings + 1], u"  line 2, column 5: error: "_s + hostile);
+    QCOMPARE(text.out.count(u"  line 9: error: Stray end tag."_s), std::max(kept - 1, 0));
+    QCOMPARE(text.out.count(u"  line 12: warning: Same color for background-color and color"_s), kept > 0 ? 1 : 0);
+    QVERIFY(lines[lines.indexOf(u"CSS warnings: 1"_s) + 1].startsWith(kept > 0 ? u"  line 12"_s : u"PageRank"_s));
+    QVERIFY2(!text.out.contains(u'\x1b'), qPrintable(text.out));
+
+    const Run json = runProgram(base + QStringList{"--json"});
+    QVERIFY2(json.exitCode == 0, qPrintable(json.err));
+    const QList<QJsonObject> objects = jsonLines(json.out);
+    QCOMPARE(objects.size(), 2);
+    const QJsonArray html = objects[0].value(u"html"_s).toObject().value(u"messages"_s).toArray();
+    QCOMPARE(html.size(), kept);
+    if (kept > 0)
+        QCOMPARE(html[0].toObject(), (QJsonObject{{u"type"_s, u"error"_s}, {u"line"_s, 2}, {u"column"_s, 5},
+                                                  {u"message"_s, hostile}, {u"extract"_s, u"<b>"_s}}));
+    QCOMPARE(objects[0].value(u"css"_s).toObject().value(u"messages"_s).toArray().size(), std::min(kept, 1));
+    QCOMPARE(objects[1].value(u"html"_s).toObject().value(u"messages"_s).toArray(), QJsonArray());
+
+    const Run junit = runProgram(base + QStringList{"--junit"});
+    QVERIFY2(junit.exitCode == 0, qPrintable(junit.err));
+    QCOMPARE(junit.out.count(u"  line 9: error: Stray end tag."_s), std::max(kept - 1, 0));
+    QCOMPARE(junit.out.contains(u"line 2, column 5: error: &quot;&gt;&lt;img src=x onerror=alert(1)&gt;"_s)
+                 || junit.out.contains(u"line 2, column 5: error: \"&gt;&lt;img src=x onerror=alert(1)&gt;"_s),
+             kept > 0);
 }
 
 void BatchRunTest::stopsOnASignalPrintingEveryResultKnown_data()

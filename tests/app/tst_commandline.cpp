@@ -578,8 +578,17 @@ void CommandLineTest::printsOneJsonObject()
     QVERIFY2(parseError.error == QJsonParseError::NoError, qPrintable(run.out));
     const QJsonObject answer = document.object();
     QCOMPARE(answer.value(u"address").toString(), QStringLiteral("http://www.example.com/"));
-    QCOMPARE(answer.value(u"html").toObject(), (QJsonObject{{"errors", 3}, {"warnings", 5}}));
-    QCOMPARE(answer.value(u"css").toObject(), (QJsonObject{{"errors", 0}, {"warnings", 2}}));
+    QJsonObject html = answer.value(u"html").toObject();
+    QJsonObject css = answer.value(u"css").toObject();
+    // The first five of each checker's messages, in the order it gave them.
+    const QJsonArray htmlMessages = html.take(u"messages").toArray();
+    QCOMPARE(htmlMessages.size(), 5);
+    QCOMPARE(htmlMessages[0].toObject(), (QJsonObject{{"type", "error"}, {"line", 3}, {"column", 16},
+                                                      {"message", "Stray end tag “p”."}, {"extract", "x</p>"}}));
+    QCOMPARE(htmlMessages[4].toObject().value(u"type").toString(), u"warning");
+    QCOMPARE(css.take(u"messages").toArray().size(), 2);
+    QCOMPARE(html, (QJsonObject{{"errors", 3}, {"warnings", 5}}));
+    QCOMPARE(css, (QJsonObject{{"errors", 0}, {"warnings", 2}}));
     QCOMPARE(answer.value(u"pagerank").toInt(), 4);
     QCOMPARE(answer.value(u"score").toInt(), 42);
     const QJsonArray terms = answer.value(u"terms").toArray();

@@ -15,6 +15,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using Checkers::Counts;
 using Checkers::Failure;
+using Checkers::Message;
 using Checkers::FailureDetail;
 using Checkers::Service;
 
@@ -22,6 +23,7 @@ Q_DECLARE_METATYPE(Checkers::Answer)
 Q_DECLARE_METATYPE(Checkers::Failure)
 Q_DECLARE_METATYPE(Checkers::FailureDetail)
 Q_DECLARE_METATYPE(Checkers::Service)
+Q_DECLARE_METATYPE(QList<Checkers::Message>)
 
 class TestCheckersAnswers : public QObject
 {
@@ -38,6 +40,10 @@ private slots:
     void truncatedAnswersNeverCount();
     void sampleAnswersReadBack_data();
     void sampleAnswersReadBack();
+    void keepsTheFirstMessagesOfEachChecker_data();
+    void keepsTheFirstMessagesOfEachChecker();
+    void keepsNoMoreMessagesOfAHugeAnswerThanAsked_data();
+    void keepsNoMoreMessagesOfAHugeAnswerThanAsked();
     void notesNameTheOutcome_data();
     void notesNameTheOutcome();
     void aPageNuCouldNotFetchGivesItsStatus_data();
@@ -162,7 +168,7 @@ void TestCheckersAnswers::markupAnswerCounts_data()
 
 void TestCheckersAnswers::markupAnswerCounts()
 {
-    compareCounts(Checkers::parseMarkupAnswer);
+    compareCounts([](const QByteArray &answer) { return Checkers::parseMarkupAnswer(answer); });
 }
 
 void TestCheckersAnswers::styleAnswerCounts_data()
@@ -178,7 +184,7 @@ void TestCheckersAnswers::styleAnswerCounts_data()
 
 void TestCheckersAnswers::styleAnswerCounts()
 {
-    compareCounts(Checkers::parseStyleAnswer);
+    compareCounts([](const QByteArray &answer) { return Checkers::parseStyleAnswer(answer); });
 }
 
 void TestCheckersAnswers::hostileAnswersFail_data()
@@ -304,6 +310,100 @@ void TestCheckersAnswers::sampleAnswersReadBack()
     const Checkers::Result result = Checkers::parseAnswer(service, Checkers::sampleAnswer(service, {errors, warnings}));
     QVERIFY2(result.ok(), qPrintable(result.reason));
     QCOMPARE(result.counts, (Counts{errors, warnings}));
+}
+
+void TestCheckersAnswers::keepsTheFirstMessagesOfEachChecker_data()
+{
+    QTest::addColumn<Service>("service");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QList<Message>>("kept");
+
+    const QByteArray nu = R"({"messages":[
+        {"type":"info","message":"An info that counts as neither."},
+        {"type":"error","lastLine":4,"firstLine":3,"firstColumn":9,"lastColumn":12,"message":"Stray end tag “p”.","extract":"x</p>\n"},
+        {"type":"info","subType":"warning","lastLine":7,"message":"Consider\u0007 adding\u001b[2J a “lang”\n attribute.","extract":"<html>"},
+        {"type":"error","message":"No place given.","lastLine":-2,"firstColumn":1.5},
+        {"type":"error","lastLine":9,"lastColumn":2,"message":"The fourth is not kept."}]})";
+    const Message stray{Message::Kind::Error, 3, 9, u"Stray end tag “p”."_s, u"x</p>"_s};
+    const Message lang{Message::Kind::Warning, 7, std::nullopt, u"Consider adding [2J a “lang” attribute."_s,
+                       u"<html>"_s};
+    const Message nowhere{Message::Kind::Error, std::nullopt, std::nullopt, u"No place given."_s, {}};
+    QTest::newRow("markup: errors and warnings in order, infos left out, texts made safe")
+        << Service::Markup << nu << 3 << QList<Message>{stray, lang, nowhere};
+    QTest::newRow("markup: none asked") << Service::Markup << nu << 0 << QList<Message>{};
+    QTest::newRow("markup: fewer than asked") << Service::Markup << nu << 100
+                                              << QList<Message>{stray, lang, nowhere,
+                                                                {Message::Kind::Error, 9, 2,
+                                                                 u"The fourth is not kept."_s, {}}};
+
+    const QByteArray css = R"({"cssvalidation":{
+        "errors":[{"line":5,"context":" p ","type":"parse-error","message":"Parse Error: colr: red;"},
+                  {"line":"six","message":"<script>alert(1)</script>"}],
+        "warnings":[{"line":12,"level":0,"message":"Same colors"}],
+        "result":{"errorcount":2,"warningcount":1}}})";
+    const Message parse{Message::Kind::Error, 5, std::nullopt, u"Parse Error: colr: red;"_s, u"p"_s};
+    const Message script{Message::Kind::Error, std::nullopt, std::nullopt, u"<script>alert(1)</script>"_s, {}};
+    const Message colors{Message::Kind::Warning, 12, std::nullopt, u"Same colors"_s, {}};
+    QTest::newRow("style: errors, then warnings") << Service::Style << css << 5
+                                                  << QList<Message>{parse, script, colors};
+    QTest::newRow("style: the first two") << Service::Style << css << 2 << QList<Message>{parse, script};
+
+    QString longText(5000, u'a');
+    const QByteArray longAnswer = R"({"messages":[{"type":"error","message":")" + longText.toUtf8()
+        + R"(","extract":")" + longText.toUtf8() + R"("}]})";
+    QTest::newRow("long texts are cut")
+        << Service::Markup << longAnswer << 1
+        << QList<Message>{{Message::Kind::Error, std::nullopt, std::nullopt,
+                           QString(Checkers::maxMessageCharacters - 1, u'a') + u'…',
+                           QString(Checkers::maxExtractCharacters - 1, u'a') + u'…'}};
+}
+
+void TestCheckersAnswers::keepsTheFirstMessagesOfEachChecker()
+{
+    QFETCH(Service, service);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, keep);
+    QFETCH(QList<Message>, kept);
+
+    const Checkers::Result result = Checkers::parseAnswer(service, answer, keep);
+    QVERIFY2(result.ok(), qPrintable(result.reason));
+    QCOMPARE(result.messages, kept);
+}
+
+void TestCheckersAnswers::keepsNoMoreMessagesOfAHugeAnswerThanAsked_data()
+{
+    QTest::addColumn<Service>("service");
+
+    QTest::newRow("markup") << Service::Markup;
+    QTest::newRow("style") << Service::Style;
+}
+
+// Every message is counted, only the first few kept: a page with a
+// hundred thousand messages holds no more of them than one with ten.
+void TestCheckersAnswers::keepsNoMoreMessagesOfAHugeAnswerThanAsked()
+{
+    QFETCH(Service, service);
+
+    // Short messages, so that the answer stays under maxAnswerBytes.
+    const Counts many{100'000, 20'000};
+    const auto list = [](const QByteArray &entry, qint64 times) {
+        QByteArray joined = entry;
+        for (qint64 i = 1; i < times; ++i)
+            joined += ',' + entry;
+        return '[' + joined + ']';
+    };
+    const QByteArray answer = service == Service::Markup
+        ? R"({"messages":)" + list(R"({"type":"error","message":"e"})", many.errors).chopped(1) + ','
+            + list(R"({"type":"info","subType":"warning"})", many.warnings).sliced(1) + '}'
+        : R"({"cssvalidation":{"errors":)" + list(R"({"line":1,"message":"e"})", many.errors) + R"(,"warnings":)"
+            + list(R"({"line":1,"message":"w"})", many.warnings)
+            + R"(,"result":{"errorcount":100000,"warningcount":20000}}})";
+    QVERIFY(answer.size() < Checkers::maxAnswerBytes);
+    const Checkers::Result result = Checkers::parseAnswer(service, answer, 10);
+    QVERIFY2(result.ok(), qPrintable(result.reason));
+    QCOMPARE(result.counts, many);
+    QCOMPARE(result.messages.size(), 10);
 }
 
 void TestCheckersAnswers::notesNameTheOutcome_data()

@@ -36,8 +36,9 @@ declare -A sources=(
     [checker_answers]="$here/fuzz_checker_answers.cpp $root/checkers/answers.cpp"
     [content_decoder]="$here/fuzz_content_decoder.cpp $root/checkers/contentdecoder.cpp -lz"
     [list_lines]="$here/fuzz_list_lines.cpp $root/app/listlines.cpp"
+    [sitemap]="$here/fuzz_sitemap.cpp $root/app/sitemapfile.cpp $root/checkers/contentdecoder.cpp -lz"
 )
-targets=(addresses fields opener_check checker_answers content_decoder list_lines)
+targets=(addresses fields opener_check checker_answers content_decoder list_lines sitemap)
 
 for target in "${targets[@]}"; do
     echo "Building fuzz_$target"

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QSaveFile>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace Batch {
+
+struct Assessment;
+struct Outcome;
+class Tally;
+
+// Where a report's text goes: standard output as it comes, or a file of its
+// own that is written whole at the end of the run or not at all.
+class Output
+{
+public:
+    virtual ~Output() = default;
+    virtual void write(const QString &text) = 0;
+    // Ends the output: false, said on standard error, when it could not be
+    // written whole.
+    virtual bool close() = 0;
+};
+
+// Standard output; a failed write there ends the program (Console::print()).
+class StandardOutput final : public Output
+{
+public:
+    void write(const QString &text) override;
+    bool close() override { return true; }
+};
+
+// A file that takes the report's place only when it is whole: it is written
+// beside it (QSaveFile) and put in its place by close(). A run that ends
+// before, whatever ends it, leaves what stood there as it was.
+class FileOutput final : public Output
+{
+public:
+    // option names the file in the messages, "--html-file" say.
+    FileOutput(const QString &path, const QString &option);
+
+    // Why the file cannot be written, before anything is asked; empty when
+    // it can.
+    QString open();
+    void write(const QString &text) override;
+    bool close() override;
+
+private:
+    QSaveFile m_file;
+    QString m_option;
+};
+
+// One report of a run: fed each address's result in input order, then
+// finished once with the tally; finish() returns Output::close().
+class Report
+{
+public:
+    virtual ~Report() = default;
+    virtual void add(const Outcome &outcome, const Assessment &assessment) = 0;
+    virtual bool finish(const Tally &tally, bool interrupted, std::chrono::milliseconds took) = 0;
+};
+
+} // namespace Batch
