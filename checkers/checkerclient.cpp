@@ -106,6 +106,11 @@ QUrl Client::base(Service service) const
     return m_bases[service];
 }
 
+void Client::setKeptMessages(int kept)
+{
+    m_keptMessages = std::clamp(kept, 0, maxKeptMessages);
+}
+
 void Client::setTimeout(std::chrono::milliseconds timeout)
 {
     m_timeout = timeout;
@@ -184,7 +189,7 @@ quint64 Client::check(Service service, const QString &typedAddress)
 
 void Client::answered(Service service, const Answer &answer)
 {
-    const Result result = readAnswer(service, answer);
+    const Result result = readAnswer(service, answer, m_keptMessages);
     Pending &request = pending(service);
     const std::optional<std::chrono::seconds> wait = result.detail.retryAfter;
     if (m_waitsForRetries && result.failure == Failure::RateLimited && !request.retried && wait
@@ -194,7 +199,10 @@ void Client::answered(Service service, const Answer &answer)
         const qint64 since = answer.received.isValid()
             ? std::clamp(answer.received.msecsTo(QDateTime::currentDateTimeUtc()), qint64(0), qint64(1000))
             : 0;
-        request.retryAt = QDeadlineTimer(std::chrono::milliseconds(*wait).count() - since, Qt::PreciseTimer);
+        // Never below zero: a negative time makes a deadline that never
+        // comes, and a wait already over is asked again at once.
+        request.retryAt = QDeadlineTimer(std::max(std::chrono::milliseconds(*wait).count() - since, qint64(0)),
+                                         Qt::PreciseTimer);
         // Started before the signal, whose receiver may cancel or replace
         // the request, and so stop the timer.
         m_retryTimers[service]->start(std::max(request.retryAt.remainingTime(), qint64(0)));
