@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+class QByteArray;
 class QString;
 
 // Where the command line's answers go: standard output and standard error,
@@ -21,6 +22,10 @@ void print(std::FILE *stream, const QString &text);
 // How many columns the terminal (or console) that the stream shows on has
 // now; nothing when the stream is no terminal or its size is not known.
 std::optional<int> columns(std::FILE *stream);
+
+// Writes bytes to stream and flushes it; a failure is handled as print()
+// says. print() on each platform ends here.
+void writeWhole(std::FILE *stream, const QByteArray &bytes);
 
 // Ends the program after a failed write to stream, error being the errno
 // found: at once and quietly when stream is a pipe whose reader has gone

@@ -37,6 +37,20 @@ void say(const QByteArray &line)
 
 } // namespace
 
+void writeWhole(std::FILE *stream, const QByteArray &bytes)
+{
+    errno = 0;
+    const std::size_t written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    if (written != std::size_t(bytes.size()) || std::fflush(stream) != 0 || std::ferror(stream)) {
+        // Progress and messages lost on standard error need not stop the
+        // run; a reader gone does, wherever it was.
+        const int error = errno;
+        if (stream != stderr || error == EPIPE)
+            writeFailed(stream, error);
+        std::clearerr(stream);
+    }
+}
+
 void writeFailed(std::FILE *stream, int error)
 {
     if (error == EPIPE) {
