@@ -196,8 +196,8 @@ void frmSorvane::cmdNext1_Click()
         return;
     }
     // The address travels as a query value, so everything but the unreserved
-    // characters is escaped: ":" and "/" as before, and also "&", "#", "+" and
-    // "%", which would otherwise change what the services are asked.
+    // characters is escaped: ":" and "/", and also "&", "#", "+" and "%",
+    // which would otherwise change what the services are asked.
     m_typedAddress = txtDomain->text();
     m_strDomain = Links::encodeQueryValue(m_typedAddress);
     fra1->setVisible(false);

@@ -39,8 +39,11 @@ FirstFrameExit::FirstFrameExit(QWidget *window, int timeoutMs)
         std::fputs("no frame was painted in time\n", stderr);
         QCoreApplication::exit(2);
     });
-    Forms::whenFirstPainted(window, this, [this] {
-        QTimer::singleShot(0, this, [this] {
+    // BENCH_LINGER_MS keeps the window up that long after its first frame,
+    // for the peak memory of a window that has settled.
+    const int lingerMs = qEnvironmentVariableIntValue("BENCH_LINGER_MS");
+    Forms::whenFirstPainted(window, this, [this, lingerMs] {
+        QTimer::singleShot(lingerMs, this, [this] {
             roundTrip();
             // The high-water mark of the resident set, as /usr/bin/time -v
             // reports it, read here so that one run gives both figures.

@@ -24,6 +24,8 @@ public:
 
     QString text() const { return m_text; }
     QString detail() const { return m_detail; }
+    // An announcement has been asked for and not yet gone out.
+    bool isPending() const { return m_pending; }
     QWidget *form() const;
 
 protected:

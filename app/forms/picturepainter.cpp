@@ -10,45 +10,28 @@
 #include <cmath>
 #include <cstring>
 
-// Drawing the pictures, and the Qt 6.4 behaviour that each way of drawing
-// them relies on. Which way a picture takes is decided once, from its pixels,
-// for each device pixel ratio (PicturePainter's constructor); the paint
-// event only follows that plan.
+// Drawing the pictures. Which way a picture is drawn is decided once, from
+// its pixels, for each device pixel ratio (PicturePainter's constructor);
+// the paint event only follows that plan.
 //
-// - The pictures are 8-bit with a colour table (Format_Indexed8) and wrap
-//   the resource data: a quarter of their 32-bit size, 0.15 MB at 1x and
-//   0.6 MB at 2x, and no copy of their own. A 32-bit pixmap made from an
-//   @2x drawing would take 2.4 MB for all of them.
-// - The raster engine has no fast path for an Indexed8 source: drawImage()
-//   fetches and converts every pixel through its generic texture code,
-//   several times slower than copying 32-bit rows (131 M instructions to
-//   the first frame at 200 % against 97 M). So a picture at its natural size
-//   is turned into 32-bit pixels 32 rows at a time into one strip, used
-//   again for every strip (up to 125 KiB, held only while painting), and
-//   drawn from the strip through the 32-bit fast paths. Strips wholly
-//   outside the exposed rectangle are left out: a text cursor blinking over
-//   a picture repaints a few rows of it, not all of it, twice a second.
-// - At a fractional ratio (125 %, 150 %) the pictures are resampled with
-//   SmoothPixmapTransform, else stair steps would show along the curves; at
-//   whole ratios pixels map one to one and smoothing would only cost time.
-//   Resampled, a screen row near a strip's edge blends the picture rows on
-//   both sides of it (bilinear filtering), so each strip takes two more rows
-//   above and below and is clipped to its own rows: every screen row blends
-//   the same rows as when the picture is drawn whole, and the pixels are the
-//   same as drawn whole.
-// - The raster engine hands a fill or drawing of 96 spans or more to its
-//   thread pool, starting its threads at the first paint; a span is a run of
-//   one device row inside the clip, and a clip with a picture cut out of it
-//   has two or three spans a row. Stretched pictures whose rows are all
-//   alike are drawn in bands of 32 device rows, and the strips at 150 % are
-//   27 screen rows at most: nothing reaches the pool, and the process starts
-//   8 threads instead of 11.
-// - A stretched picture of one colour (the page backgrounds) is one plain
-//   fill. A stretched picture whose rows are all alike, with pixels the
-//   screen's own (1x at 100 %, 2x at 200 %), is a few upright bars of one
-//   colour each, filled: about an eighth of what scaling it costs. At other
-//   ratios its few rows are turned into 32-bit pixels whole, while painting,
-//   for Qt's fast scaling.
+// - The pictures are 8-bit images with a colour table that wrap the
+//   resource data, so they hold no copy of their own. Qt's raster engine has
+//   no fast path for such a source, so a picture at its natural size is
+//   turned into 32-bit pixels a strip of rows at a time, into one strip used
+//   again, and drawn from that; strips outside the exposed rectangle are
+//   left out, so a blinking text cursor repaints a few rows, not the picture.
+// - At a fractional ratio the pictures are resampled smoothly, else stair
+//   steps would show along the curves; each strip then takes two more rows
+//   above and below, clipped to its own rows, so that every screen row
+//   blends the same picture rows as when the picture is drawn whole.
+// - Stretched pictures whose rows are all alike are drawn in bands short
+//   enough that the raster engine never hands them to its thread pool.
+// - A stretched picture of one colour is one plain fill; one whose rows are
+//   all alike, with pixels the screen's own, is a few upright bars of one
+//   colour each; at other ratios its rows are turned into 32-bit pixels
+//   whole, while painting, for Qt's fast scaling.
+// bench/README.md ("How the pictures are drawn") gives what each of these
+// costs and saves.
 namespace Forms {
 
 namespace {

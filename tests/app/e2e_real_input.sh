@@ -25,9 +25,14 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quembly - Websi
 [ -n "$window" ] || fail "the window did not appear"
 xdotool windowfocus --sync "$window"
 
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
-keys() { xdotool key --delay 30 "$@"; sleep 0.3; }
-typed() { xdotool type --delay 20 "$1"; sleep 0.3; }
+# Each xdotool call returns once the X server has taken in its events, and
+# the program is handed them in the order they were sent, so each key lands
+# where the ones before it have left the focus; what they did together is
+# read off the screen at the end. (Every character typed is on the
+# keyboard's map, so xdotool never remaps a key under the program's feet.)
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+keys() { xdotool key --delay 30 "$@"; }
+typed() { xdotool type --delay 20 "$1"; }
 
 # Page 1: the address box and "Next >" lie at (96, 216) and (304, 256).
 click 250 230
@@ -54,10 +59,19 @@ box=$(timeout 15 xdotool search --sync --onlyvisible --name '^Sorvane$' | head -
 [ -n "$box" ] || fail "no completion box appeared"
 xdotool windowfocus --sync "$box"
 keys Return
-sleep 0.5
-kill -0 $pid 2>/dev/null || fail "the program ended"
 
-"$screencheck" "$window" 'Website score: 59' 'Website score: 58' || fail "the result page does not show the score"
+# Until the result page shows the score, or the program has ended.
+shown=false
+deadline=$((SECONDS + 30))
+while [ $SECONDS -lt $deadline ] && kill -0 $pid 2>/dev/null; do
+    if "$screencheck" "$window" 'Website score: 59' 'Website score: 58' >"$work/screen" 2>&1; then
+        shown=true
+        break
+    fi
+    sleep 0.2
+done
+kill -0 $pid 2>/dev/null || fail "the program ended"
+$shown || fail "the result page does not show the score: $(cat "$work/screen")"
 
 expected='http://validator.w3.org/check?uri=http%3A%2F%2Fwww.example.com%2F'
 for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done

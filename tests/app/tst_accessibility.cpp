@@ -1,4 +1,5 @@
 #include "app/layout/controltable.h"
+#include "app/forms/announcer.h"
 #include "app/forms/form.h"
 #include "app/forms/formimage.h"
 #include "windowdriver.h"
@@ -234,17 +235,21 @@ void AccessibilityTest::announcesACheckerNoteOnceItIsOnShow()
     if (leavesThePage)
         driver->click("cmdNext2");
     note->setText(unreachable);
+    // Once painted, a note on show has asked for its announcement, which
+    // goes out when the window is active again or after a moment.
+    const auto paintedAndAnnounced = [&] {
+        window->repaint();
+        return QTest::qWaitFor([&] { return !window->announcer()->isPending(); }, 10'000);
+    };
     if (leavesThePage) {
-        // Longer than an announcement ever waits for the window.
-        QTest::qWait(600);
+        QVERIFY(paintedAndAnnounced());
         QCOMPARE(timesHeard(unreachable), 0);
         driver->widget("fra3")->setVisible(false);
         driver->widget("fra2")->setVisible(true);
     }
     QTRY_COMPARE(timesHeard(unreachable), 1);
     // The same text shown again is not news.
-    note->update();
-    QTest::qWait(600);
+    QVERIFY(paintedAndAnnounced());
     QCOMPARE(timesHeard(unreachable), 1);
 }
 

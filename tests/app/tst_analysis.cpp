@@ -241,7 +241,8 @@ void AnalysisTest::showsOneBoxHoweverLongItStaysOpen()
     for (int step = 0; step < 11; ++step)
         expected = float(double(expected) + 11);
     QCOMPARE(barWidth(), expected);
-    QTest::qWait(300);
+    // A tick still to come would have come by then.
+    QVERIFY(eventLoopCaughtUp(std::chrono::milliseconds(timer()->interval() + 1)));
     QCOMPARE(platform.messages, QStringList{complete});
     QCOMPARE(barWidth(), expected);
 }
@@ -503,7 +504,7 @@ void AnalysisTest::theTooLargeMessageLeavesTheKeyboardInItsBox()
     const QString selected = box->selectedText();
 
     QTest::keyClick(focus, Qt::Key_Space);
-    QTest::qWait(50);
+    QVERIFY(eventLoopCaughtUp());
     QCOMPARE(platform.opened, QStringList());
     QCOMPARE(platform.messages.size(), 1);
     QCOMPARE(focus, box);

@@ -4,6 +4,7 @@
 #include "checkers/checkerclient.h"
 
 #include <QAccessible>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -319,12 +320,14 @@ void CheckerFillTest::takesOnlyTheAnswerToTheLatestClick()
     };
     driver->goToPage(2);
     driver->click("cmdHTMLValidate");
+    // The first request's time-out is due by then at the latest.
+    const QDeadlineTimer firstTimeOut(window->findChild<Checkers::Client *>()->timeout(), Qt::PreciseTimer);
     QTRY_COMPARE(asked, 1);
     driver->click("cmdHTMLValidate");
     const Page p = page(Service::Markup);
     QTRY_COMPARE(note(p), QStringLiteral("Filled in from the checker: 4 errors, 2 warnings"));
     // The first request was dropped: its time-out never turns the note into a failure.
-    QTest::qWait(800);
+    QVERIFY(eventLoopCaughtUp(std::chrono::milliseconds(firstTimeOut.remainingTime() + 1)));
     QCOMPARE(note(p), QStringLiteral("Filled in from the checker: 4 errors, 2 warnings"));
     QCOMPARE(text(p.errors), QStringLiteral("4"));
 }

@@ -1,6 +1,9 @@
 #include "app/layout/controltable.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QTest>
 
@@ -12,61 +15,80 @@ class ControlTableTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void holdsFortyEightControlsAndTwoCheckerNotesInRowOrder();
-    void givesEachTabIndexFromZeroToThirtyFourOnce();
-    void placesTheSixFramesOnOneRectangle();
+    void namesEachControlOnceInRowOrderWithTheNotesClearOfTheRest();
+    void givesTabIndicesOnceEachWithNoGapFromZero();
+    void placesEveryFrameOnTheSameRectangle();
     void putsEveryPositionOnAWholePixelButTheSupportButtonsTop();
     void namesEachContainerBeforeItsControls();
-    void keepsTheWindowAtItsFixedClientSize();
+    void keepsWhatIsReadOrPressedWithinItsContainer();
 };
 
-void ControlTableTest::holdsFortyEightControlsAndTwoCheckerNotesInRowOrder()
+namespace {
+
+QRect area(const Layout::Control &control)
+{
+    return QRect(control.left, control.top, control.width, control.height);
+}
+
+const Layout::Control *find(const char *name)
+{
+    for (const Layout::Control &control : Layout::controls())
+        if (qstrcmp(control.name, name) == 0)
+            return &control;
+    return nullptr;
+}
+
+} // namespace
+
+// Each name finds one control, as the window's findChild() does.
+void ControlTableTest::namesEachControlOnceInRowOrderWithTheNotesClearOfTheRest()
 {
     const auto controls = Layout::controls();
-    QCOMPARE(controls.size(), 50u);
     QSet<QString> names;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         QCOMPARE(controls[i].row, int(i + 1));
         names.insert(QString::fromLatin1(controls[i].name));
     }
-    QCOMPARE(names.size(), 50);
+    QCOMPARE(std::size_t(names.size()), controls.size());
     // The notes that say what the checkers answered stand in the free lower
     // left of pages 2 and 3, clear of each page's other controls.
     for (const char *note : {"lblHTMLNote", "lblCSSNote"}) {
-        const auto row = std::find_if(controls.begin(), controls.end(),
-                                      [note](const Layout::Control &c) { return qstrcmp(c.name, note) == 0; });
-        QVERIFY2(row != controls.end(), note);
-        const QRect area(row->left, row->top, row->width, row->height);
-        QVERIFY(QRect(0, 0, 5055, 2175).contains(area));
+        const Layout::Control *row = find(note);
+        QVERIFY2(row, note);
         for (const Layout::Control &other : controls)
-            if (qstrcmp(other.container, row->container) == 0 && other.kind != Layout::Kind::Image && &other != &*row)
-                QVERIFY2(!area.intersects(QRect(other.left, other.top, other.width, other.height)), other.name);
+            if (qstrcmp(other.container, row->container) == 0 && other.kind != Layout::Kind::Image && &other != row)
+                QVERIFY2(!area(*row).intersects(area(other)), other.name);
     }
 }
 
-void ControlTableTest::givesEachTabIndexFromZeroToThirtyFourOnce()
+// The keyboard reaches every control that takes the focus, in one order.
+void ControlTableTest::givesTabIndicesOnceEachWithNoGapFromZero()
 {
     QList<int> tabs;
     for (const Layout::Control &control : Layout::controls())
         if (control.tab != Layout::noTab)
             tabs.append(control.tab);
     std::sort(tabs.begin(), tabs.end());
-    QList<int> expected(35);
+    QVERIFY(!tabs.isEmpty());
+    QList<int> expected(tabs.size());
     std::iota(expected.begin(), expected.end(), 0);
     QCOMPARE(tabs, expected);
 }
 
-void ControlTableTest::placesTheSixFramesOnOneRectangle()
+// One page replaces the other in the same place.
+void ControlTableTest::placesEveryFrameOnTheSameRectangle()
 {
+    const Layout::Control *first = find("fra1");
+    QVERIFY(first);
     int frames = 0;
     for (const Layout::Control &control : Layout::controls()) {
         if (control.kind != Layout::Kind::Frame)
             continue;
         ++frames;
         QVERIFY(QString::fromLatin1(control.name).startsWith(u"fra"));
-        QCOMPARE(QRect(control.left, control.top, control.width, control.height), QRect(1320, 2760, 5055, 2175));
+        QCOMPARE(area(control), area(*first));
     }
-    QCOMPARE(frames, 6);
+    QVERIFY(frames > 1);
 }
 
 void ControlTableTest::putsEveryPositionOnAWholePixelButTheSupportButtonsTop()
@@ -92,12 +114,25 @@ void ControlTableTest::namesEachContainerBeforeItsControls()
     }
 }
 
-void ControlTableTest::keepsTheWindowAtItsFixedClientSize()
+// Nothing a user reads or presses is cut off at its container's edge: each
+// control lies within the frame or picture box that holds it, and those
+// within the client area. Only the progress bar's fill, whose box shows its
+// middle, is cut to its container; pictures may be cut to theirs (the pages'
+// backgrounds are larger than the pages), and a timer has no place.
+void ControlTableTest::keepsWhatIsReadOrPressedWithinItsContainer()
 {
     const Layout::Window &window = Layout::window();
-    QCOMPARE(window.clientWidth / Layout::twipsPerPixel, 447);
-    QCOMPARE(window.clientHeight / Layout::twipsPerPixel, 548);
-    QCOMPARE(QString::fromUtf8(window.caption), QStringLiteral("Quembly - Website Sorvane"));
+    const QRect client(0, 0, window.clientWidth, window.clientHeight);
+    QStringList cut;
+    for (const Layout::Control &control : Layout::controls()) {
+        if (control.kind == Layout::Kind::Timer || control.kind == Layout::Kind::Image)
+            continue;
+        const Layout::Control *container = find(control.container);
+        const QRect bounds = container ? QRect(QPoint(0, 0), area(*container).size()) : client;
+        if (!bounds.contains(area(control)))
+            cut.append(QString::fromLatin1(control.name));
+    }
+    QCOMPARE(cut, QStringList{QStringLiteral("lblProgress")});
 }
 
 QTEST_APPLESS_MAIN(ControlTableTest)

@@ -6,12 +6,33 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QStringList>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
+
+// True once the event loop has run every timer that came due within `span`
+// from now and then every event posted before: what a timer of at most that
+// span, or an event already on its way, was to do, it has done. A test that
+// shows something does not happen waits for this rather than for a while.
+inline bool eventLoopCaughtUp(std::chrono::milliseconds span = std::chrono::milliseconds(0))
+{
+    bool caughtUp = false;
+    QTimer marker;
+    marker.setSingleShot(true);
+    // Never sooner than asked, and run after the timers due before it.
+    marker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&marker, &QTimer::timeout, &marker, [&marker, &caughtUp] {
+        QMetaObject::invokeMethod(&marker, [&caughtUp] { caughtUp = true; }, Qt::QueuedConnection);
+    });
+    marker.start(span);
+    return QTest::qWaitFor([&caughtUp] { return caughtUp; }, 60'000);
+}
 
 // Walks a window through its pages as a user does, with the mouse.
 class WindowDriver

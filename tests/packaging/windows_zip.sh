@@ -7,12 +7,13 @@
 # through its console twin sorvane.com, and opens its window on Qt's Windows
 # platform, loading the platform and style plugins from its own folder.
 #
-#   windows_zip.sh WINE_RUN ZIP WORK_DIR
+#   windows_zip.sh WINE_RUN ZIP WORK_DIR INSTALLERCLICKER WINDOWSHOWN
 set -euo pipefail
 
 wine_run=$1
 zip=$2
 work=$3
+windowshown=$5
 fail() { echo "$*"; exit 1; }
 
 rm -rf "$work"
@@ -75,7 +76,8 @@ QT_QPA_PLATFORM=windows QT_DEBUG_PLUGINS=1 QT_FORCE_STDERR_LOGGING=1 \
     shipped "$program" 2>"$work/window.err" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-sleep 8
+"$wine_run" "$windowshown" 60 "Quembly - Website Sorvane" \
+    || fail "the window did not show: $(cat "$work/window.err")"
 kill -0 $pid 2>/dev/null || fail "the window ended on its own: $(cat "$work/window.err")"
 "$wine_run" taskkill /f /im sorvane.exe >/dev/null 2>&1 || true
 wait $pid || true
