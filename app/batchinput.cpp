@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batchinput.h"
 
 #include "checkcommand.h"

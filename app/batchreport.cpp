@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batchreport.h"
 
 #include "checkcommand.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batchschedule.h"
 
 #include <algorithm>

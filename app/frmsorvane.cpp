@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frmsorvane.h"
 
 #include "links/addresses.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "interruptwatch.h"
 
 #include "console.h"

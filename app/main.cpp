@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "applicationidentity.h"
 #include "batchinput.h"
 #include "batchrun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platformservices.h"
 
 #include "links/browseropener.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "showwizard.h"
 
 #include "app/forms/firstpaint.h"

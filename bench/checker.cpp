@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/applicationidentity.h"
 #include "checkers/checkerclient.h"
 #include "app/frmsorvane.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/applicationidentity.h"
 #include "floorwindow.h"
 #include "app/frmsorvane.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/applicationidentity.h"
 #include "assets/cursorfile.h"
 #include "app/forms/firstpaint.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/applicationidentity.h"
 #include "firstframe.h"
 #include "app/frmsorvane.h"

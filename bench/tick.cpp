@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/frmsorvane.h"
 #include "app/forms/scaledbox.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "checkerclient.h"
 
 #include "links/addresses.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "networkengine.h"
 
 #include "answerroom.h"

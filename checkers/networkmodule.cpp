@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "networkmodule.h"
 
 #include "moduledigest.h"

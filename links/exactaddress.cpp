@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exactaddress.h"
 
 #include "weburl.h"

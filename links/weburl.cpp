@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "weburl.h"
 
 #include <QLatin1StringView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pictures.h"
 #include "pixelart.h"
 #include "winimages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winimages.h"
 
 namespace Art {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "focusring.h"
 
 #include "artworkcontrast.h"

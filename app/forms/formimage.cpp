@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formimage.h"
 
 #include <QMetaMethod>

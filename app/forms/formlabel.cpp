@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formlabel.h"
 
 #include "artworkcontrast.h"

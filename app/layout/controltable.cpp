@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controltable.h"
 
 #include <array>

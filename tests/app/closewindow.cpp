@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks an X window to close, as a window manager's close box does: a
 // WM_DELETE_WINDOW message from the WM_PROTOCOLS protocol.
 //   closewindow <window id>

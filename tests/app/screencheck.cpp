@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compares what an X window shows of the score label with how the window
 // draws that text, so a test driving the real program with real X input can
 // read the result off the screen.

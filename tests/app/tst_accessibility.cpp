@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/layout/controltable.h"
 #include "app/forms/announcer.h"
 #include "app/forms/form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/batchinput.h"
 #include "app/batchprogress.h"
 #include "app/batchreport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "checkers/answers.h"
 #include "standinchecker.h"
 #include "tests/support/localnuchecker.h"

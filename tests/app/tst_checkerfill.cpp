@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/checkers/standinserver.h"
 #include "windowdriver.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "darkpalette.h"
 #include "ink.h"
 #include "windowdriver.h"

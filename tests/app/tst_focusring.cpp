@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/forms/focusring.h"
 #include "darkpalette.h"
 #include "ink.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <cstdlib>
 
 // A shared object that is not Sorvane's network module nor any Qt plugin.

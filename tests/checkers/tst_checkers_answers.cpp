@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "checkers/answers.h"
 #include "checkers/checkerclient.h"
 #include "sorvane/version.h"

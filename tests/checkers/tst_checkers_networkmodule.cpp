@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "checkers/checkerclient.h"
 #include "checkers/networkmodule.h"
 #include "standinserver.h"

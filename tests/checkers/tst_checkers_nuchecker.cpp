@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "checkers/checkerclient.h"
 #include "standinserver.h"
 #include "tests/support/localnuchecker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "links/addresses.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "links/exactaddress.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the user's browser, registered for http and https by the
 // shell hand-off test. It writes each argument it was started with, in
 // UTF-16 and each ended by a NUL character, to a record file of its own in

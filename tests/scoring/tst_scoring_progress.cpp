@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scoring/progress.h"
 #include "scoring/random.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/forms/picturepainter.h"
 #include "assets/sorvaneassets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "assets/cursorfile.h"
 
 #include <QBitmap>
