@@ -143,22 +143,8 @@ if ! jar=$(fetch_vnu); then
 elif ! command -v java >/dev/null || ! command -v curl >/dev/null; then
     say "  skipped: java or curl is not installed"
 else
-    vnu_port=
-    for _ in $(seq 50); do
-        candidate=$((20000 + RANDOM % 20000))
-        port_open "$candidate" || { vnu_port=$candidate; break; }
-    done
-    java -Dnu.validator.servlet.bind-address=127.0.0.1 -Dnu.validator.servlet.allow-forbidden-hosts=true \
-        -Dnu.validator.servlet.allowed-address-type=all -cp "$jar" nu.validator.servlet.Main "$vnu_port" \
-        >"$work/vnu.log" 2>&1 &
-    vnu_pid=$!
-    for _ in $(seq 240); do
-        port_open "$vnu_port" && break
-        kill -0 "$vnu_pid" 2>/dev/null || break
-        sleep 0.5
-    done
-    if ! port_open "$vnu_port"; then
-        say "  skipped: the Nu Html Checker did not start ($(tail -1 "$work/vnu.log"))"
+    if ! start_vnu "$jar"; then
+        say "  skipped: the Nu Html Checker did not start ($vnu_problem)"
     else
         nu_base=http://127.0.0.1:$vnu_port/
         : >"$work/list-nu"

@@ -71,3 +71,27 @@ fetch_vnu() {
 }
 
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# start_vnu JAR: starts the Nu Html Checker of JAR on a free loopback port,
+# its log in $work/vnu.log, and waits until it answers there; sets vnu_port
+# and vnu_pid. Fails, with the log's last line in vnu_problem, when it did
+# not start.
+start_vnu() {
+    vnu_port=
+    for _ in $(seq 50); do
+        local candidate=$((20000 + RANDOM % 20000))
+        port_open "$candidate" || { vnu_port=$candidate; break; }
+    done
+    java -Dnu.validator.servlet.bind-address=127.0.0.1 -Dnu.validator.servlet.allow-forbidden-hosts=true \
+        -Dnu.validator.servlet.allowed-address-type=all -cp "$1" nu.validator.servlet.Main "$vnu_port" \
+        >"$work/vnu.log" 2>&1 &
+    vnu_pid=$!
+    for _ in $(seq 240); do
+        port_open "$vnu_port" && return 0
+        kill -0 "$vnu_pid" 2>/dev/null || break
+        sleep 0.5
+    done
+    port_open "$vnu_port" && return 0
+    vnu_problem=$(tail -1 "$work/vnu.log")
+    return 1
+}
