@@ -137,6 +137,18 @@ QString hashOf(const char *text)
         QCryptographicHash::hash(QByteArray(text), QCryptographicHash::Sha256).toBase64()));
 }
 
+// Opens a section that its heading names for a screen reader's list of
+// landmarks; the heading's id is the section's name with "-title".
+void startSection(QXmlStreamWriter &xml, const QString &name, const QString &heading)
+{
+    xml.writeStartElement(u"section"_s);
+    xml.writeAttribute(u"aria-labelledby"_s, name + u"-title"_s);
+    xml.writeStartElement(u"h2"_s);
+    xml.writeAttribute(u"id"_s, name + u"-title"_s);
+    xml.writeCharacters(heading);
+    xml.writeEndElement();
+}
+
 void element(QXmlStreamWriter &xml, const QString &name, const QString &text)
 {
     xml.writeStartElement(name);
@@ -385,12 +397,7 @@ bool HtmlReport::finish(const Tally &tally, bool interrupted, std::chrono::milli
         xml.writeEndElement();
     }
 
-    xml.writeStartElement(u"section"_s);
-    xml.writeAttribute(u"aria-labelledby"_s, u"summary-title"_s);
-    xml.writeStartElement(u"h2"_s);
-    xml.writeAttribute(u"id"_s, u"summary-title"_s);
-    xml.writeCharacters(u"Summary"_s);
-    xml.writeEndElement();
+    startSection(xml, u"summary"_s, u"Summary"_s);
     xml.writeStartElement(u"dl"_s);
     xml.writeAttribute(u"class"_s, u"summary"_s);
     xml.writeAttribute(u"id"_s, u"summary"_s);
@@ -420,12 +427,7 @@ bool HtmlReport::finish(const Tally &tally, bool interrupted, std::chrono::milli
     // with its number written beside it.
     std::vector<Point> points = m_points;
     std::stable_sort(points.begin(), points.end(), [](const Point &a, const Point &b) { return a.score < b.score; });
-    xml.writeStartElement(u"section"_s);
-    xml.writeAttribute(u"aria-labelledby"_s, u"chart-title"_s);
-    xml.writeStartElement(u"h2"_s);
-    xml.writeAttribute(u"id"_s, u"chart-title"_s);
-    xml.writeCharacters(u"Scores, lowest to highest"_s);
-    xml.writeEndElement();
+    startSection(xml, u"chart"_s, u"Scores, lowest to highest"_s);
     xml.writeStartElement(u"figure"_s);
     const qint64 above = std::count_if(points.begin(), points.end(), [](const Point &p) { return p.above; });
     QString description = points.empty()
@@ -541,12 +543,7 @@ bool HtmlReport::finish(const Tally &tally, bool interrupted, std::chrono::milli
     xml.writeEndElement();
     xml.writeEndElement();
 
-    xml.writeStartElement(u"section"_s);
-    xml.writeAttribute(u"aria-labelledby"_s, u"table-title"_s);
-    xml.writeStartElement(u"h2"_s);
-    xml.writeAttribute(u"id"_s, u"table-title"_s);
-    xml.writeCharacters(u"Addresses"_s);
-    xml.writeEndElement();
+    startSection(xml, u"table"_s, u"Addresses"_s);
     xml.writeStartElement(u"p"_s);
     xml.writeAttribute(u"id"_s, u"sort-status"_s);
     xml.writeAttribute(u"class"_s, u"visually-hidden"_s);
