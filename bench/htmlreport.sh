@@ -36,7 +36,7 @@ modules=$(realpath -m "$build_dir/browser-node/node_modules")
 if [ ! -f "$modules/puppeteer-core/package.json" ] || [ ! -f "$modules/axe-core/axe.min.js" ]; then
     mkdir -p "$build_dir/browser-node"
     PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix "$build_dir/browser-node" --no-save --no-audit --no-fund \
-        --no-update-notifier --ignore-scripts puppeteer-core@26.3.0 axe-core@4.14.1 >/dev/null
+        --no-update-notifier --ignore-scripts puppeteer-core@24.43.1 axe-core@4.14.1 >/dev/null
 fi
 
 bench_workdir

@@ -65,14 +65,23 @@ bool runs(QProcess &process, int msecs)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// The version of the npm package in folder, empty when it is not there.
+QString packageVersion(const QString &folder)
+{
+    QFile manifest(folder + u"/package.json"_s);
+    if (!manifest.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(manifest.readAll()).object().value(u"version"_s).toString();
+}
+
 } // namespace
 
 QString HtmlReportBrowserTest::fetchPackages()
 {
     const QDir folder(QStringLiteral(BROWSER_NODE_DIR));
     m_modules = folder.filePath(u"node_modules"_s);
-    if (QFileInfo::exists(m_modules + u"/puppeteer-core/package.json"_s)
-        && QFileInfo::exists(m_modules + u"/axe-core/axe.min.js"_s))
+    if (packageVersion(m_modules + u"/puppeteer-core"_s) == QStringLiteral(SORVANE_PUPPETEER_VERSION)
+        && packageVersion(m_modules + u"/axe-core"_s) == QStringLiteral(SORVANE_AXE_VERSION))
         return {};
     const QString npm = QStandardPaths::findExecutable(u"npm"_s);
     if (npm.isEmpty())
