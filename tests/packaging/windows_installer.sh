@@ -20,8 +20,16 @@ fail() { echo "$*"; exit 1; }
 unix_path() { "$wine_run" winepath -u "$1" | tr -d '\r'; }
 windows_path() { "$wine_run" winepath -w "$1" | tr -d '\r'; }
 windows_variable() { "$wine_run" cmd /c echo "%$1%" | tr -d '\r'; }
-# A value of the uninstall entry, as reg prints it.
-entry_value() { "$wine_run" reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
+# A value of the uninstall entry, as reg prints it. Wine's reg now and then
+# fails to answer while other Windows programs of the suite run; a value
+# that is there is asked for again, up to three times.
+entry_value() {
+    local answer='' attempt
+    for attempt in 1 2 3; do
+        answer=$("$wine_run" reg query "$uninstall_key" /v "$1" 2>/dev/null) && [[ $answer == *"$1"* ]] && break
+    done
+    printf '%s\n' "$answer" | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
 
 rm -rf "$work"
 mkdir -p "$work"
