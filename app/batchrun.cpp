@@ -163,21 +163,7 @@ public:
         , m_out(std::move(out))
         , m_started(QDateTime::currentDateTime())
     {
-        // Checked before anything is asked: a report without its cases would
-        // lie. Qt gives no temporary folder (and so would use the root)
-        // when TMPDIR names one that does not exist.
-        const QString folder = QDir::tempPath();
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            Console::fail(u"the JUnit report needs a temporary file, and the temporary folder (TMPDIR: \"%1\") "
-                          "does not exist"_s.arg(qEnvironmentVariable("TMPDIR")));
-        m_cases.setFileTemplate(folder + u"/sorvane-junit-XXXXXX"_s);
-        if (!m_cases.open())
-            Console::fail(u"the JUnit report needs a temporary file in %1, which cannot be made (%2)"_s.arg(
-                QDir::toNativeSeparators(folder), m_cases.errorString()));
-#ifndef Q_OS_WIN
-        // Open, it needs no name: nothing is left behind however the run ends.
-        QFile::remove(m_cases.fileName());
-#endif
+        openSpool(m_cases, u"JUnit"_s, u"sorvane-junit"_s);
         m_xml.setDevice(&m_cases);
         m_xml.setAutoFormatting(true);
         m_xml.setAutoFormattingIndent(2);

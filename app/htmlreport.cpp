@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 #include <QXmlStreamWriter>
 
@@ -244,17 +243,7 @@ HtmlReport::HtmlReport(const Settings &settings, std::unique_ptr<Output> out)
     , m_out(std::move(out))
     , m_started(QDateTime::currentDateTime())
 {
-    const QString folder = QDir::tempPath();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        Console::fail(u"the HTML report needs a temporary file, and the temporary folder (TMPDIR: \"%1\") "
-                      "does not exist"_s.arg(qEnvironmentVariable("TMPDIR")));
-    m_rows.setFileTemplate(folder + u"/sorvane-html-XXXXXX"_s);
-    if (!m_rows.open())
-        Console::fail(u"the HTML report needs a temporary file in %1, which cannot be made (%2)"_s.arg(
-            QDir::toNativeSeparators(folder), m_rows.errorString()));
-#ifndef Q_OS_WIN
-    QFile::remove(m_rows.fileName());
-#endif
+    openSpool(m_rows, u"HTML"_s, u"sorvane-html"_s);
 }
 
 void HtmlReport::add(const Outcome &outcome, const Assessment &assessment)

@@ -5,6 +5,9 @@
 #include "console.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -47,6 +50,23 @@ bool FileOutput::close()
                                m_option, CheckCommand::printable(QDir::toNativeSeparators(m_file.fileName())),
                                CheckCommand::printable(m_file.errorString())));
     return false;
+}
+
+void openSpool(QTemporaryFile &file, const QString &report, const QString &prefix)
+{
+    // Qt gives no temporary folder (and so would use the root) when TMPDIR
+    // names one that does not exist.
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        Console::fail(u"the %1 report needs a temporary file, and the temporary folder (TMPDIR: \"%2\") "
+                      "does not exist"_s.arg(report, qEnvironmentVariable("TMPDIR")));
+    file.setFileTemplate(folder + u'/' + prefix + u"-XXXXXX"_s);
+    if (!file.open())
+        Console::fail(u"the %1 report needs a temporary file in %2, which cannot be made (%3)"_s.arg(
+            report, QDir::toNativeSeparators(folder), file.errorString()));
+#ifndef Q_OS_WIN
+    QFile::remove(file.fileName());
+#endif
 }
 
 } // namespace Batch

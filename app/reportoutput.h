@@ -7,6 +7,8 @@
 #include <chrono>
 #include <memory>
 
+class QTemporaryFile;
+
 namespace Batch {
 
 struct Assessment;
@@ -52,6 +54,14 @@ private:
     QSaveFile m_file;
     QString m_option;
 };
+
+// Opens file in the temporary folder, named after prefix, for a report
+// that keeps its parts there until the run ends (report names it in the
+// messages: "JUnit", "HTML"). A report that cannot have its file would lie,
+// so the program ends saying why (Console::fail()), before anything is
+// asked. Where the system allows it the open file loses its name at once,
+// so that nothing is left behind however the run ends.
+void openSpool(QTemporaryFile &file, const QString &report, const QString &prefix);
 
 // One report of a run: fed each address's result in input order, then
 // finished once with the tally; finish() returns Output::close().
