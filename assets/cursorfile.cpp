@@ -14,6 +14,7 @@ namespace {
 
 constexpr qsizetype DirectorySize = 6;
 constexpr qsizetype EntrySize = 16;
+constexpr quint16 IconType = 1;
 constexpr quint16 CursorType = 2;
 
 quint16 read16(const QByteArray &data, qsizetype at)
@@ -29,10 +30,10 @@ quint32 read32(const QByteArray &data, qsizetype at)
 // Decodes the common case, a 16-colour image with its transparency mask,
 // directly: going through an image plugin would load every image plugin Qt
 // has, which costs more at start-up than the whole window's own pictures.
-QImage decodeSixteenColours(const QByteArray &data)
+QImage decodeSixteenColours(const QByteArray &data, qsizetype entry)
 {
     constexpr qsizetype headerSize = 40;
-    const qsizetype at = read32(data, DirectorySize + 12);
+    const qsizetype at = read32(data, entry + 12);
     if (at < 0 || at + headerSize > data.size() || read32(data, at) != headerSize || read16(data, at + 14) != 4
         || read32(data, at + 16) != 0)
         return {};
@@ -63,12 +64,17 @@ QImage decodeSixteenColours(const QByteArray &data)
     return image;
 }
 
-// A cursor file starts with a reserved zero, the type 2 and the number of
-// images, followed by one 16-byte entry per image.
+// An icon or cursor file starts with a reserved zero, its type and the
+// number of images, followed by one 16-byte entry per image.
+bool isFileOfType(const QByteArray &data, quint16 type)
+{
+    return data.size() >= DirectorySize + EntrySize && read16(data, 0) == 0 && read16(data, 2) == type
+        && read16(data, 4) >= 1;
+}
+
 bool isCursorFile(const QByteArray &data)
 {
-    return data.size() >= DirectorySize + EntrySize && read16(data, 0) == 0 && read16(data, 2) == CursorType
-        && read16(data, 4) >= 1;
+    return isFileOfType(data, CursorType);
 }
 
 } // namespace
@@ -84,12 +90,30 @@ QImage cursorFileImage(const QByteArray &fileData)
 {
     if (!isCursorFile(fileData))
         return {};
-    const QImage image = decodeSixteenColours(fileData);
+    const QImage image = decodeSixteenColours(fileData, DirectorySize);
     if (!image.isNull())
         return image;
     // Qt's ico image plugin reads the images of other cursor files, mask
     // included; it only skips the hot spot.
     return QImage::fromData(fileData, "ICO");
+}
+
+QImage iconFileImage(const QByteArray &fileData, int width)
+{
+    if (!isFileOfType(fileData, IconType))
+        return {};
+    const qsizetype count = read16(fileData, 4);
+    if (DirectorySize + count * EntrySize > fileData.size())
+        return {};
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype entry = DirectorySize + i * EntrySize;
+        const int entryWidth = static_cast<quint8>(fileData[entry]);
+        if ((entryWidth == 0 ? 256 : entryWidth) != width)
+            continue;
+        QImage image = decodeSixteenColours(fileData, entry);
+        return image.width() == width ? image : QImage();
+    }
+    return {};
 }
 
 qreal cursorScale(qreal devicePixelRatio, const QByteArray &xcursorSize)

@@ -19,6 +19,12 @@ QPoint cursorFileHotSpot(const QByteArray &fileData);
 // fileData is not a cursor file or its image cannot be decoded.
 QImage cursorFileImage(const QByteArray &fileData);
 
+// The image of the given width in an icon file (.ico) whose images have
+// sixteen colours and a transparency mask, as the program's own icon file
+// has; a null image when fileData is not an icon file or holds no such image
+// of that width.
+QImage iconFileImage(const QByteArray &fileData, int width);
+
 // How much larger than its file a cursor is drawn: the screen's device pixel
 // ratio, or the desktop's cursor size (XCURSOR_SIZE) against the usual 24,
 // whichever is larger, and never below 1.

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "sorvaneassets.h"
 
+#include "cursorfile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
+
+#include <array>
 
 namespace Assets {
 
@@ -67,19 +74,82 @@ bool anIconFolderHoldsTheIcon()
     return false;
 }
 
+// The icon built into the program, drawn in five sizes that one icon file in
+// the resources holds, each read from it only when Qt asks for a picture, so
+// that the icon itself holds no pixels. Qt's xcb platform hands a window its
+// icon (_NET_WM_ICON) by asking for each of availableSizes() at the screen's
+// device pixel ratio; the sizes are given in those logical pixels, so that
+// each request falls on a picture as drawn: at 200 % the window gets 16, 32,
+// 48, 64 and 128 pixels, where a QIcon of the five pictures would list the
+// same numbers as logical sizes and hand over 32, 64, 96 (scaled from 128)
+// and 128 twice. The file's 16-colour pictures are read by the same few lines
+// that read the hand cursor, where PNG files would bring in libpng's code.
+class BuiltInIconEngine final : public QIconEngine
+{
+public:
+    static constexpr std::array drawnSizes{16, 32, 48, 64, 128};
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatio(), mode, state));
+    }
+
+    QIconEngine *clone() const override { return new BuiltInIconEngine; }
+
+    QString key() const override { return QStringLiteral("SorvaneBuiltIn"); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+        QList<QSize> sizes;
+        for (int drawn : drawnSizes) {
+            const int logical = qMax(1, qRound(drawn / ratio));
+            if (sizes.isEmpty() || sizes.constLast().width() != logical)
+                sizes << QSize(logical, logical);
+        }
+        return sizes;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(drawnSizeFor(size), qMin(size.width(), size.height()));
+        return QSize(side, side);
+    }
+
+    // The picture drawn for the size, as it is when the size is within a
+    // pixel of one (a logical size times a fractional ratio rounds), else the
+    // next larger one scaled down; never scaled up. Every mode and state
+    // looks the same: the icon is only ever the windows' own.
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        if (side <= 0)
+            return {};
+        const int drawn = drawnSizeFor(size);
+        QFile file(QString::fromLatin1(WindowIcon));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QImage image = Cursors::iconFileImage(file.readAll(), drawn);
+        if (drawn > side + 1)
+            image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return QPixmap::fromImage(std::move(image));
+    }
+
+private:
+    static int drawnSizeFor(const QSize &size)
+    {
+        const int side = qMin(size.width(), size.height());
+        for (int drawn : drawnSizes) {
+            if (drawn + 1 >= side)
+                return drawn;
+        }
+        return drawnSizes.back();
+    }
+};
+
 QIcon builtInIcon()
 {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128}) {
-        // With the format detected, QImageReader first asks every image
-        // plugin whether it reads the file, which loads them all (GIF, ICO,
-        // JPEG and libjpeg); told the format, with detection off, it takes
-        // Qt's own PNG reader, as no plugin claims PNG.
-        QImageReader reader(QStringLiteral(":/icons/sorvane-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
-    }
-    return icon;
+    return QIcon(new BuiltInIconEngine);
 }
 
 } // namespace
@@ -92,7 +162,7 @@ QStringList embeddedFiles()
         files << path << withSuffix(path, QStringLiteral("@2x"), QStringLiteral(".png"))
               << withSuffix(path, QString(), QStringLiteral(".bmp"));
     }
-    files << QString::fromLatin1(HandCursor);
+    files << QString::fromLatin1(HandCursor) << QString::fromLatin1(WindowIcon);
     return files;
 }
 

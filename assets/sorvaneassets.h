@@ -18,13 +18,14 @@ inline constexpr char PanelBottom[] = ":/assets/panel-bottom.png";
 inline constexpr char Gears[] = ":/assets/gears.png";
 inline constexpr char Logo[] = ":/assets/logo.png";
 inline constexpr char HandCursor[] = ":/assets/hand.cur";
+inline constexpr char WindowIcon[] = ":/assets/window-icon.ico";
 
 // The program's icon: com.quembly.Sorvane from the desktop's icon theme, or
 // the copy built into the program where the theme has none.
 QIcon programIcon();
 
 // Every embedded file: the PNG pictures and their @2x drawings, the 1x
-// uncompressed bitmaps and the cursor. The @2x bitmaps are embedded too but
+// uncompressed bitmaps, the cursor and the built-in icon. The @2x bitmaps are embedded too but
 // not listed: they are the @2x drawings once more, pixel for pixel.
 QStringList embeddedFiles();
 

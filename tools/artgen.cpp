@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -137,7 +138,7 @@ constexpr Picture Pictures[] = {
 } // namespace
 
 // Writes every picture of the program, at 1x and 2x, the hand cursor, the
-// program icon file and the desktop icons into the directory given.
+// program icon files and the desktop icons into the directory given.
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -167,6 +168,12 @@ int main(int argc, char **argv)
     ok = writeFile(out.filePath(QStringLiteral("sorvane.ico")),
                    Art::iconFile({Art::monochromeProgramIcon(), Art::programIcon(32), Art::programIcon(16)}))
         && ok;
+    // The icon built into the program, every size in one icon file that the
+    // program reads with its own 16-colour decoder.
+    QList<Art::IndexedImage> windowIcon;
+    for (int size : {16, 32, 48, 64, 128})
+        windowIcon.append(Art::programIcon(size));
+    ok = writeFile(out.filePath(QStringLiteral("window-icon.ico")), Art::iconFile(windowIcon)) && ok;
     for (int size : {16, 32, 48, 64, 128})
         ok = writePng(out.filePath(QStringLiteral("icons/sorvane-%1.png").arg(size)),
                       Art::toImage(Art::programIcon(size)))

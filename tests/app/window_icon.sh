@@ -29,14 +29,16 @@ start() {
 
 stop() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; pid=; }
 
-# No icon theme anywhere: the built-in icon, at every size it is drawn in.
+# No icon theme anywhere: the built-in icon, at every size it is drawn in and
+# at no other, whatever the scale: none scaled from another, none twice.
 mkdir -p "$work/empty"
-start XDG_DATA_HOME="$work/empty" XDG_DATA_DIRS="$work/empty"
-sizes=$(icon_sizes "$window")
-for size in 16 32 48 64 128; do
-    case "$sizes" in *"Icon ($size x $size)"*) ;; *) fail "the built-in icon lacks $size px: '$sizes'" ;; esac
+drawn="Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) "
+for scale in 1 1.5 2; do
+    start XDG_DATA_HOME="$work/empty" XDG_DATA_DIRS="$work/empty" QT_SCALE_FACTOR=$scale
+    sizes=$(icon_sizes "$window")
+    [ "$sizes" = "$drawn" ] || fail "at scale $scale the built-in icon is handed over as '$sizes'"
+    stop
 done
-stop
 
 # A theme that has the icon at one size only: that one is taken, not the
 # built-in icon's five.

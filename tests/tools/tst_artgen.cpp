@@ -57,7 +57,7 @@ void TestArtgen::writesTheCommittedFile_data()
           "panel-middle@2x.png", "panel-bottom.png", "panel-bottom@2x.png", "gears.png", "gears@2x.png", "logo.png",
           "logo@2x.png", "swatch.bmp", "panel-top.bmp", "panel-middle.bmp", "panel-bottom.bmp", "gears.bmp",
           "logo.bmp", "swatch@2x.bmp", "panel-top@2x.bmp", "panel-middle@2x.bmp", "panel-bottom@2x.bmp",
-          "gears@2x.bmp", "logo@2x.bmp", "hand.cur", "sorvane.ico", "icons/sorvane-16.png", "icons/sorvane-32.png",
+          "gears@2x.bmp", "logo@2x.bmp", "hand.cur", "sorvane.ico", "window-icon.ico", "icons/sorvane-16.png", "icons/sorvane-32.png",
           "icons/sorvane-48.png", "icons/sorvane-64.png", "icons/sorvane-128.png", "icons/sorvane.svg"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }

@@ -380,7 +380,7 @@ void TestArtwork::resourcesAreEmbedded_data()
 {
     QTest::addColumn<QString>("path");
     const QStringList files = Assets::embeddedFiles();
-    QCOMPARE(files.size(), 19);
+    QCOMPARE(files.size(), 20);
     for (const QString &path : files)
         QTest::newRow(qPrintable(path)) << path;
 }

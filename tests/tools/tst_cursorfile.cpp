@@ -24,6 +24,10 @@ private slots:
     void handImageMatchesWhatTheImagePluginReads();
     void unreadableFilesGiveThePointingHand_data();
     void unreadableFilesGiveThePointingHand();
+    void windowIconHoldsTheDesktopIconsPictures_data();
+    void windowIconHoldsTheDesktopIconsPictures();
+    void iconFileImageRefuses_data();
+    void iconFileImageRefuses();
 };
 
 namespace {
@@ -198,6 +202,50 @@ void TestCursorFile::unreadableFilesGiveThePointingHand()
 {
     QFETCH(QString, path);
     QCOMPARE(Cursors::cursorFromFile(path).shape(), Qt::PointingHandCursor);
+}
+
+// The built-in icon file's five pictures are, pixel for pixel, the desktop
+// icons installed into the icon theme, as Qt's PNG reader reads them.
+void TestCursorFile::windowIconHoldsTheDesktopIconsPictures_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {16, 32, 48, 64, 128})
+        QTest::newRow(qPrintable(QStringLiteral("%1 px").arg(size))) << size;
+}
+
+void TestCursorFile::windowIconHoldsTheDesktopIconsPictures()
+{
+    QFETCH(int, size);
+    const QImage decoded = Cursors::iconFileImage(readFile(QStringLiteral(":/assets/window-icon.ico")), size);
+    const QImage desktop(assetPath(QStringLiteral("icons/sorvane-%1.png").arg(size)));
+    QCOMPARE(decoded.size(), QSize(size, size));
+    QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32), desktop.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestCursorFile::iconFileImageRefuses_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("width");
+    const QByteArray icon = readFile(QStringLiteral(":/assets/window-icon.ico"));
+    QByteArray manyEntries = icon;
+    manyEntries[4] = char(0xff);
+    manyEntries[5] = char(0xff);
+    QByteArray wrongHeader = icon;
+    wrongHeader[6] = 200; // the first entry says 200 pixels, its picture is 16
+    QTest::newRow("a size it does not hold") << icon << 24;
+    QTest::newRow("a cursor file") << readFile(QStringLiteral(":/assets/hand.cur")) << 32;
+    QTest::newRow("empty") << QByteArray() << 16;
+    QTest::newRow("cut inside the directory") << icon.left(40) << 128;
+    QTest::newRow("more entries than the file holds") << manyEntries << 128;
+    QTest::newRow("cut inside the last picture") << icon.left(icon.size() - 1) << 128;
+    QTest::newRow("an entry whose picture is another size") << wrongHeader << 200;
+}
+
+void TestCursorFile::iconFileImageRefuses()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, width);
+    QVERIFY(Cursors::iconFileImage(data, width).isNull());
 }
 
 QTEST_MAIN(TestCursorFile)
