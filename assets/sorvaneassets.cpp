@@ -112,8 +112,9 @@ public:
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        const int side = qMin(drawnSizeFor(size), qMin(size.width(), size.height()));
-        return QSize(side, side);
+        const int side = qMin(size.width(), size.height());
+        const int shown = qMin(drawnSizeFor(side), side);
+        return QSize(shown, shown);
     }
 
     // The picture drawn for the size, as it is when the size is within a
@@ -125,7 +126,7 @@ public:
         const int side = qMin(size.width(), size.height());
         if (side <= 0)
             return {};
-        const int drawn = drawnSizeFor(size);
+        const int drawn = drawnSizeFor(side);
         QFile file(QString::fromLatin1(WindowIcon));
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -136,9 +137,8 @@ public:
     }
 
 private:
-    static int drawnSizeFor(const QSize &size)
+    static int drawnSizeFor(int side)
     {
-        const int side = qMin(size.width(), size.height());
         for (int drawn : drawnSizes) {
             if (drawn + 1 >= side)
                 return drawn;
