@@ -7,7 +7,7 @@
 #include "sorvane/version.h"
 #include "weburl.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QLatin1StringView>
 #include <QTimer>
 
@@ -191,18 +191,21 @@ quint64 Client::check(Service service, const QString &typedAddress)
 
 void Client::answered(Service service, const Answer &answer)
 {
+    // The network module hands an answer over as it arrives; reading it may
+    // take a while, and a wait the checker asks for runs from its arrival.
+    QElapsedTimer sinceArrival;
+    sinceArrival.start();
     const Result result = readAnswer(service, answer, m_keptMessages);
     Pending &request = pending(service);
     const std::optional<std::chrono::seconds> wait =
         Politeness(service, m_bases[service]).retryWait(result, request.retried);
     if (m_waitsForRetries && wait) {
         request.retried = true;
-        // Counted from the answer's arrival, on the steady clock.
-        const qint64 since = answer.received.isValid()
-            ? std::clamp(answer.received.msecsTo(QDateTime::currentDateTimeUtc()), qint64(0), qint64(1000))
-            : 0;
-        // Never below zero: a negative time makes a deadline that never
-        // comes, and a wait already over is asked again at once.
+        // Whole milliseconds gone, rounded down, so that the wait left is
+        // never shorter than the one asked for. Never below zero: a negative
+        // time makes a deadline that never comes, and a wait already over is
+        // asked again at once.
+        const qint64 since = sinceArrival.elapsed();
         request.retryAt = QDeadlineTimer(std::max(std::chrono::milliseconds(*wait).count() - since, qint64(0)),
                                          Qt::PreciseTimer);
         // Started before the signal, whose receiver may cancel or replace
