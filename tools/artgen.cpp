@@ -168,16 +168,15 @@ int main(int argc, char **argv)
     ok = writeFile(out.filePath(QStringLiteral("sorvane.ico")),
                    Art::iconFile({Art::monochromeProgramIcon(), Art::programIcon(32), Art::programIcon(16)}))
         && ok;
-    // The icon built into the program, every size in one icon file that the
-    // program reads with its own 16-colour decoder.
+    // The desktop icons, and the icon built into the program: every size in
+    // one icon file that the program reads with its own 16-colour decoder.
     QList<Art::IndexedImage> windowIcon;
-    for (int size : {16, 32, 48, 64, 128})
+    for (int size : {16, 32, 48, 64, 128}) {
         windowIcon.append(Art::programIcon(size));
-    ok = writeFile(out.filePath(QStringLiteral("window-icon.ico")), Art::iconFile(windowIcon)) && ok;
-    for (int size : {16, 32, 48, 64, 128})
-        ok = writePng(out.filePath(QStringLiteral("icons/sorvane-%1.png").arg(size)),
-                      Art::toImage(Art::programIcon(size)))
+        ok = writePng(out.filePath(QStringLiteral("icons/sorvane-%1.png").arg(size)), Art::toImage(windowIcon.last()))
             && ok;
+    }
+    ok = writeFile(out.filePath(QStringLiteral("window-icon.ico")), Art::iconFile(windowIcon)) && ok;
     ok = writeFile(out.filePath(QStringLiteral("icons/sorvane.svg")), Art::scalableProgramIcon()) && ok;
     return ok ? 0 : 1;
 }
